@@ -1,0 +1,110 @@
+// corvana-cli: the converter without windows. Subcommands share the core with the GUI.
+
+#include "app/cli.h"
+
+#include "core/appparams.h"
+#include "core/version.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <exception>
+#include <iterator>
+
+namespace crvn::cli {
+
+void Out(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void Err(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
+const Command kCommands[] = {
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+} // namespace crvn::cli
+
+using namespace crvn;
+using namespace crvn::cli;
+
+static void PrintHelp()
+{
+    Out(QStringLiteral("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] COMMAND [ARGS...]"));
+    Out(QString());
+    Out(QStringLiteral("Commands:"));
+    for (const Command& c : kCommands) {
+        if (!c.name)
+            continue;
+        Out(QStringLiteral("  %1").arg(QString::fromUtf8(c.usage), -40) + QString::fromUtf8(c.summary));
+    }
+    Out(QString());
+    Out(QStringLiteral("Global options:"));
+    Out(QStringLiteral("  --ffmpeg PATH      use this FFmpeg instead of the located one"));
+    Out(QStringLiteral("  --mediainfo PATH   use this MediaInfo library instead of the located one"));
+    Out(QStringLiteral("  --help             show this help"));
+    Out(QStringLiteral("  --version          show the version"));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(AppName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
+
+    QStringList args = app.arguments().mid(1);
+    GlobalOptions opts;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--help")) {
+            PrintHelp();
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            Out(QString::fromLatin1(AppFullName));
+            return 0;
+        }
+        if ((a == QLatin1String("--ffmpeg") || a == QLatin1String("--mediainfo")) && !args.isEmpty()) {
+            (a == QLatin1String("--ffmpeg") ? opts.ffmpeg : opts.mediainfo) = args.takeFirst();
+            continue;
+        }
+        Err(QStringLiteral("corvana-cli: unknown option \"%1\" (see --help)").arg(a));
+        return 2;
+    }
+    if (args.isEmpty()) {
+        PrintHelp();
+        return 2;
+    }
+
+    InitAppParams(AppParams);
+    if (!opts.ffmpeg.isEmpty())
+        AppParams.ffmpeg = QFileInfo(opts.ffmpeg).absoluteFilePath();
+    else
+        LocateFFmpeg(AppParams);
+    if (!opts.mediainfo.isEmpty())
+        AppParams.MediaInfoDll = QFileInfo(opts.mediainfo).absoluteFilePath();
+    else
+        LocateMediaInfoDll(AppParams);
+
+    const QString name = args.takeFirst();
+    for (const Command& c : kCommands) {
+        if (c.name && name == QLatin1String(c.name)) {
+            try {
+                return c.run(args, opts);
+            } catch (const std::exception& e) {
+                Err(QStringLiteral("corvana-cli: %1").arg(QString::fromLocal8Bit(e.what())));
+                return 1;
+            }
+        }
+    }
+    Err(QStringLiteral("corvana-cli: unknown command \"%1\" (see --help)").arg(name));
+    return 2;
+}

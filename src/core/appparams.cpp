@@ -1,0 +1,147 @@
+#include "core/appparams.h"
+
+#include "tools/sharedtool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace crvn {
+
+TAppParams AppParams;
+int DefaultVideoCodecIndex = 0;
+QString ShortcutFileName;
+bool FirstRun = false;
+
+namespace {
+QString g_appDirOverride;
+}
+
+QString NormalizeDir(const QString& dir)
+{
+    QString d = dir;
+    if (d.endsWith(QLatin1Char('.')))
+        d.chop(1);
+    if (d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+QString AppDir()
+{
+    if (!g_appDirOverride.isEmpty())
+        return g_appDirOverride;
+    QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (exe.isEmpty() && QCoreApplication::instance())
+        exe = QCoreApplication::applicationFilePath();
+    return NormalizeDir(QFileInfo(exe).absolutePath());
+}
+
+void SetAppDirOverride(const QString& dir)
+{
+    g_appDirOverride = dir.isEmpty() ? QString() : NormalizeDir(dir);
+}
+
+void InitAppParams(TAppParams& ap)
+{
+    ap = TAppParams{};
+    const QString appDir = AppDir();
+    ap.DeleteIncomplete = false;
+    ap.OverwritePrompt = true;
+    ap.LanguageIni.clear();
+    ap.ToolsDir = appDir + QStringLiteral("/tools");
+    ap.ffmpeg = ap.ToolsDir + QLatin1String(FFmpegRelPath);
+    ap.MediaInfoDll = ap.ToolsDir + QLatin1String(MediaInfoRelPath);
+    ap.LangDir = appDir + QStringLiteral("/lang");
+    ap.DataDir = appDir + QStringLiteral("/data");
+    ap.DirListFile = appDir + QStringLiteral("/directories.txt");
+    ap.LastDir = appDir;
+    ap.IniName = appDir + QStringLiteral("/corvana.ini");
+    ap.LnkShortName.clear();
+    ap.FourccTagsFile = ap.DataDir + QStringLiteral("/fourcc_video_tags.txt");
+    ap.AudioBitratesTxt = ap.DataDir + QStringLiteral("/audio_bitrates.txt");
+    ap.ResolutionTxt = ap.DataDir + QStringLiteral("/resolutions.txt");
+    ap.ProfilesDir = appDir + QStringLiteral("/profiles");
+    ap.LastProfileFile = ap.ProfilesDir + QStringLiteral("/__Last.ini");
+    ap.LogDir.clear();
+    ap.ColorProgressDark = 0x683F2D;
+    ap.ColorProgressLight = 0xFF0000;
+    ap.ColorOK = 0xE06C1F;
+    ap.ColorError = 0x1D35E2;
+    ap.DragAcceptDirectories = true;
+    ap.OpenFileAfterIconClick = true;
+    ap.FileAnalysis = faFull;
+    ap.MonospaceFont = TFontParams{};
+    ap.ScrollProgressToBottom = true;
+    ap.KeepFileDates = false;
+}
+
+namespace {
+
+bool IsFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QFileInfo fi(path);
+    return fi.exists() && !fi.isDir();
+}
+
+QString SystemMediaInfoLibrary()
+{
+    QStringList dirs;
+    for (const QString& d : qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs << d;
+    dirs << QStringLiteral("/lib/x86_64-linux-gnu") << QStringLiteral("/usr/lib/x86_64-linux-gnu")
+         << QStringLiteral("/lib/aarch64-linux-gnu") << QStringLiteral("/usr/lib/aarch64-linux-gnu")
+         << QStringLiteral("/usr/local/lib") << QStringLiteral("/lib64") << QStringLiteral("/usr/lib64")
+         << QStringLiteral("/lib") << QStringLiteral("/usr/lib");
+    for (const QString& d : dirs) {
+        const QString p = d + QStringLiteral("/libmediainfo.so.0");
+        if (IsFile(p))
+            return QFileInfo(p).absoluteFilePath();
+    }
+    return {};
+}
+
+/// The common steps: current value, tools folder, shared search; empty when none exists.
+QString LocateTool(const QString& current, const QString& toolsDir, const char* relPath, const char* toolName,
+                   const char* version)
+{
+    if (!current.isEmpty()) {
+        const QString full = QFileInfo(current).absoluteFilePath();
+        if (IsFile(full))
+            return full;
+    }
+    const QString inTools = toolsDir + QLatin1String(relPath);
+    if (IsFile(inTools))
+        return inTools;
+    const QString shared = FindSharedTool(AppDir(), QLatin1String(toolName), QStringLiteral("64"),
+                                          QLatin1String(version));
+    if (IsFile(shared))
+        return shared;
+    return {};
+}
+
+} // namespace
+
+QString LocateFFmpeg(TAppParams& ap)
+{
+    QString found = LocateTool(ap.ffmpeg, ap.ToolsDir, FFmpegRelPath, "ffmpeg", FFmpegSharedVersion);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ap.ffmpeg = found;
+    return found;
+}
+
+QString LocateMediaInfoDll(TAppParams& ap)
+{
+    QString found =
+        LocateTool(ap.MediaInfoDll, ap.ToolsDir, MediaInfoRelPath, "MediaInfo", MediaInfoSharedVersion);
+    if (found.isEmpty())
+        found = SystemMediaInfoLibrary();
+    ap.MediaInfoDll = found;
+    return found;
+}
+
+} // namespace crvn

@@ -1,0 +1,380 @@
+// The application context, INI files, text helpers, the shared tools search and checksums.
+
+#include "core/appparams.h"
+#include "core/inifile.h"
+#include "core/textcodec.h"
+#include "core/textutil.h"
+#include "tools/sharedtool.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <system_error>
+
+using namespace crvn;
+using namespace crvn::test;
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileSizeStr_data();
+    void fileSizeStr();
+    void intToStrSep_data();
+    void intToStrSep();
+    void msToTimeStr_data();
+    void msToTimeStr();
+    void roundHalfEven();
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void normalizeDir_data();
+    void normalizeDir();
+    void initAppParams();
+    void locateTools();
+
+    void iniRead();
+    void iniRoundTripKeepsEverythingElse();
+    void iniAddsKeysAndSections();
+    void iniBom_data();
+    void iniBom();
+    void iniSaveIsAtomicAndRespectsReadOnly();
+    void ansiFallback();
+
+    void findSharedTool();
+    void crc32();
+};
+
+void TestCore::fileSizeStr_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << " 0 bytes";
+    QTest::newRow("5") << qint64(5) << " 5 bytes";
+    QTest::newRow("1023") << qint64(1023) << "1023 bytes";
+    QTest::newRow("1024") << qint64(1024) << "1.00 KB";
+    QTest::newRow("1536") << qint64(1536) << "1.50 KB";
+    QTest::newRow("below MB") << qint64(1024 * 1024 - 1) << "1024.00 KB";
+    QTest::newRow("1 MB") << qint64(1024 * 1024) << "1.00 MB";
+    QTest::newRow("below GB") << qint64(1024LL * 1024 * 1024 - 1) << "1024.00 MB";
+    QTest::newRow("1 GB") << qint64(1024LL * 1024 * 1024) << "1.00 GB";
+    QTest::newRow("5 TB in GB") << qint64(5LL * 1024 * 1024 * 1024 * 1024) << "5120.00 GB";
+    QTest::newRow("-1536") << qint64(-1536) << "-1.50 KB";
+    QTest::newRow("-5") << qint64(-5) << "- 5 bytes";
+}
+
+void TestCore::fileSizeStr()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(GetFileSizeStr(bytes), text);
+}
+
+void TestCore::intToStrSep_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1500") << qint64(1500) << "1 500";
+    QTest::newRow("123456") << qint64(123456) << "123 456";
+    QTest::newRow("1234567") << qint64(1234567) << "1 234 567";
+    QTest::newRow("-1500") << qint64(-1500) << "-1 500";
+}
+
+void TestCore::intToStrSep()
+{
+    QFETCH(qint64, value);
+    QFETCH(QString, text);
+    QCOMPARE(IntToStrSep(value), text);
+}
+
+void TestCore::msToTimeStr_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("longForm");
+    QTest::addColumn<QString>("secForm");
+    QTest::newRow("zero") << qint64(0) << "00:00:00.000" << "00:00:00";
+    QTest::newRow("negative") << qint64(-5) << "00:00:00.000" << "00:00:00";
+    QTest::newRow("499") << qint64(499) << "00:00:00.499" << "00:00:00";
+    QTest::newRow("500 rounds up") << qint64(500) << "00:00:00.500" << "00:00:01";
+    QTest::newRow("minute") << qint64(61001) << "00:01:01.001" << "00:01:01";
+    QTest::newRow("59.5 s") << qint64(59500) << "00:00:59.500" << "00:01:00";
+    QTest::newRow("100 hours") << qint64(100LL * 3600 * 1000 + 1) << "100:00:00.001" << "100:00:00";
+}
+
+void TestCore::msToTimeStr()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, longForm);
+    QFETCH(QString, secForm);
+    QCOMPARE(MsToTimeStr(ms), longForm);
+    QCOMPARE(MsToTimeStrSec(ms), secForm);
+}
+
+void TestCore::roundHalfEven()
+{
+    QCOMPARE(Round(0.5), 0);
+    QCOMPARE(Round(1.5), 2);
+    QCOMPARE(Round(2.5), 2);
+    QCOMPARE(Round(-2.5), -2);
+    QCOMPARE(Round(2.51), 3);
+}
+
+void TestCore::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("blanks") << "  -c:v  libx264 " << QStringList{"-c:v", "libx264"};
+    QTest::newRow("quotes group") << "-metadata \"title=a b\"" << QStringList{"-metadata", "title=a b"};
+    QTest::newRow("quote inside word") << "-vf scale=\"1:2\"x" << QStringList{"-vf", "scale=1:2x"};
+    QTest::newRow("empty quoted") << "a \"\" b" << QStringList{"a", "", "b"};
+    QTest::newRow("no expansion") << "$(rm -rf x) ;|&" << QStringList{"$(rm", "-rf", "x)", ";|&"};
+}
+
+void TestCore::splitCommandLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QCOMPARE(SplitCommandLine(text), words);
+}
+
+void TestCore::normalizeDir_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("plain") << "/opt/corvana" << "/opt/corvana";
+    QTest::newRow("slash") << "/opt/corvana/" << "/opt/corvana";
+    QTest::newRow("slash dot") << "/opt/corvana/." << "/opt/corvana";
+    QTest::newRow("only one dot") << "/opt/corvana/.." << "/opt/corvana/.";
+    QTest::newRow("root") << "/" << "";
+}
+
+void TestCore::normalizeDir()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(NormalizeDir(in), out);
+}
+
+void TestCore::initAppParams()
+{
+    SetAppDirOverride(QStringLiteral("/opt/corvana/."));
+    TAppParams ap;
+    ap.KeepFileDates = true;
+    ap.LogDir = QStringLiteral("stale");
+    InitAppParams(ap);
+    SetAppDirOverride({});
+    QCOMPARE(ap.ToolsDir, QStringLiteral("/opt/corvana/tools"));
+    QCOMPARE(ap.ffmpeg, QStringLiteral("/opt/corvana/tools/FFmpeg64/ffmpeg"));
+    QCOMPARE(ap.MediaInfoDll, QStringLiteral("/opt/corvana/tools/MediaInfo64/libmediainfo.so.0"));
+    QCOMPARE(ap.IniName, QStringLiteral("/opt/corvana/corvana.ini"));
+    QCOMPARE(ap.FourccTagsFile, QStringLiteral("/opt/corvana/data/fourcc_video_tags.txt"));
+    QCOMPARE(ap.LastProfileFile, QStringLiteral("/opt/corvana/profiles/__Last.ini"));
+    QCOMPARE(ap.LastDir, QStringLiteral("/opt/corvana"));
+    QCOMPARE(ap.ColorOK, TColor(0xE06C1F));
+    QCOMPARE(ap.ColorError, TColor(0x1D35E2));
+    QCOMPARE(ColorRed(ap.ColorOK), 31);
+    QCOMPARE(ap.FileAnalysis, faFull);
+    QVERIFY(ap.OverwritePrompt && ap.DragAcceptDirectories && ap.OpenFileAfterIconClick && ap.ScrollProgressToBottom);
+    QVERIFY(!ap.KeepFileDates && ap.LogDir.isEmpty() && ap.LanguageIni.isEmpty());
+    QVERIFY(!AppDir().endsWith(QLatin1Char('/')));
+}
+
+void TestCore::locateTools()
+{
+    QTemporaryDir dir;
+    SetAppDirOverride(dir.path() + QStringLiteral("/app"));
+    TAppParams ap;
+    InitAppParams(ap);
+
+    // Nothing in the tools folder: FFmpeg comes from PATH, the library from the system.
+    ap.ffmpeg = QStringLiteral("missing-ffmpeg");
+    QCOMPARE(LocateFFmpeg(ap), FFmpegPath());
+    QCOMPARE(ap.ffmpeg, FFmpegPath());
+    QVERIFY(LocateMediaInfoDll(ap).endsWith(QStringLiteral("/libmediainfo.so.0")));
+
+    // A copy in the tools folder wins over PATH.
+    const QString own = dir.path() + QStringLiteral("/app/tools/FFmpeg64/ffmpeg");
+    WriteBytes(own, "x");
+    ap.ffmpeg = QStringLiteral("missing-ffmpeg");
+    QCOMPARE(LocateFFmpeg(ap), own);
+    // An existing current value wins over everything.
+    const QString custom = dir.path() + QStringLiteral("/custom/ff");
+    WriteBytes(custom, "x");
+    ap.ffmpeg = custom;
+    QCOMPARE(LocateFFmpeg(ap), custom);
+    SetAppDirOverride({});
+}
+
+void TestCore::iniRead()
+{
+    const IniFile ini = IniFile::FromText(QStringLiteral(
+        "orphan=1\n[Main]\n  Key = value with = sign  \n;Commented=1\nNum=42\nBad=4x\nHex=$1F\nflag=7\n"
+        "dup=first\ndup=second\n[ other ]\nkey=other\n"));
+    QCOMPARE(ini.ReadString("MAIN", "key"), QStringLiteral("value with = sign"));
+    QCOMPARE(ini.ReadString("main", "KEY"), QStringLiteral("value with = sign"));
+    QCOMPARE(ini.ReadString("Other", "key"), QStringLiteral("other"));
+    QCOMPARE(ini.ReadString("Main", "orphan", "def"), QStringLiteral("def"));
+    QVERIFY(!ini.ValueExists("Main", "Commented"));
+    QCOMPARE(ini.ReadInteger("Main", "Num", 0), 42);
+    QCOMPARE(ini.ReadInteger("Main", "Bad", 5), 5);
+    QCOMPARE(ini.ReadInteger("Main", "Missing", 5), 5);
+    QCOMPARE(ini.ReadInteger("Main", "Hex", 0), 31);
+    QCOMPARE(ini.ReadBool("Main", "flag", false), true);
+    QCOMPARE(ini.ReadBool("Main", "Bad", true), true);
+    QCOMPARE(ini.ReadString("Main", "dup"), QStringLiteral("first"));
+    QCOMPARE(ini.Sections(), (QStringList{"Main", "other"}));
+    QCOMPARE(ini.Keys("main"), (QStringList{"Key", "Num", "Bad", "Hex", "flag", "dup"}));
+}
+
+void TestCore::iniRoundTripKeepsEverythingElse()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.ini");
+    const QByteArray original = "; my comment\r\n[MAIN]\r\nLeft=10\r\nUserKey = kept  \r\n\r\n[Other]\r\nx=1\r\n";
+    WriteBytes(path, original);
+    IniFile ini(path);
+    QVERIFY(ini.loaded());
+    ini.WriteInteger("main", "left", 20);
+    ini.Save();
+    QCOMPARE(ReadBytes(path),
+             QByteArray("; my comment\r\n[MAIN]\r\nleft=20\r\nUserKey = kept  \r\n\r\n[Other]\r\nx=1\r\n"));
+
+    // Unchanged save keeps the bytes, LF files stay LF.
+    const QByteArray lf = "[A]\nk=v\n; note\n";
+    WriteBytes(path, lf);
+    IniFile(path).Save();
+    QCOMPARE(ReadBytes(path), lf);
+}
+
+void TestCore::iniAddsKeysAndSections()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new/../s.ini");
+    IniFile ini(dir.filePath("s.ini"));
+    QVERIFY(!ini.loaded());
+    ini.WriteString("MAIN", "a", "1");
+    ini.WriteBool("MAIN", "b", true);
+    ini.WriteString("PROGRESS", "w", "x=y");
+    ini.WriteString("MAIN", "c", "3");
+    ini.Save();
+    QCOMPARE(ReadBytes(dir.filePath("s.ini")), QByteArray("[MAIN]\r\na=1\r\nb=1\r\nc=3\r\n\r\n[PROGRESS]\r\nw=x=y\r\n"));
+    const IniFile back(dir.filePath("s.ini"));
+    QCOMPARE(back.ReadString("progress", "W"), QStringLiteral("x=y"));
+    Q_UNUSED(path);
+}
+
+void TestCore::iniBom_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("utf8 bom") << int(TextEncoding::Utf8Bom);
+    QTest::newRow("utf16 le") << int(TextEncoding::Utf16LE);
+    QTest::newRow("utf16 be") << int(TextEncoding::Utf16BE);
+    QTest::newRow("utf8 plain") << int(TextEncoding::Utf8);
+}
+
+void TestCore::iniBom()
+{
+    QFETCH(int, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("l.ini");
+    const QString text = QStringLiteral("[INFO]\r\nLangName_Native=Español – Ελληνικά\r\n");
+    const QByteArray bytes = EncodeText(text, TextEncoding(encoding));
+    WriteBytes(path, bytes);
+    IniFile ini(path);
+    QCOMPARE(ini.ReadString("info", "langname_native"), QStringLiteral("Español – Ελληνικά"));
+    // Saved back in the same encoding, byte for byte.
+    ini.Save();
+    QCOMPARE(ReadBytes(path), bytes);
+}
+
+void TestCore::iniSaveIsAtomicAndRespectsReadOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ro.ini");
+    WriteBytes(path, "[MAIN]\r\nLeft=1\r\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    IniFile ini(path);
+    ini.WriteInteger("MAIN", "Left", 2);
+    QVERIFY_THROWS_EXCEPTION(std::system_error, ini.Save());
+    QCOMPARE(ReadBytes(path), QByteArray("[MAIN]\r\nLeft=1\r\n"));
+
+    // A folder that does not exist cannot take the file; nothing is left behind.
+    IniFile lost(dir.filePath("no/such/dir/x.ini"));
+    lost.WriteString("A", "b", "c");
+    QVERIFY_THROWS_EXCEPTION(std::system_error, lost.Save());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"ro.ini"});
+}
+
+void TestCore::ansiFallback()
+{
+    // Invalid UTF-8 falls back to Windows-1252.
+    const DecodedText d = DecodeText(QByteArray("caf\xE9 \x80"));
+    QCOMPARE(d.encoding, TextEncoding::Windows1252);
+    QCOMPARE(d.text, QString::fromUtf8("café €"));
+    QCOMPARE(DecodeText(QByteArray("caf\xC3\xA9")).text, QString::fromUtf8("café"));
+    QCOMPARE(SplitLines(QStringLiteral("a\r\nb\rc\nd\r\n")), (QStringList{"a", "b", "c", "d"}));
+}
+
+void TestCore::findSharedTool()
+{
+    QTemporaryDir root;
+    const QString app = root.filePath("prog");
+    QDir().mkpath(app);
+    const auto desc = [&](const QString& folder, const QByteArray& tool, const QByteArray& ver, bool withTool) {
+        WriteBytes(root.filePath(folder + "/ffmpeg.ver"), "[MAIN]\ntool=" + tool + "\nbits=64\nver=" + ver + "\n");
+        if (withTool)
+            WriteBytes(root.filePath(folder + "/ffmpeg"), "bin");
+    };
+    const QString want = QStringLiteral("N-90708-g8daca7697b");
+
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), QString());
+    QCOMPARE(FindSharedTool(app, "other", "64", want), QString());
+
+    // Only the version differs: ignored.
+    desc("x/old", "ffmpeg", "N-1", true);
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), QString());
+
+    // Found below the parent, three levels deep; "tool" in capitals still matches.
+    desc("a/b/c", "FFMPEG", want.toLatin1(), true);
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), root.filePath("a/b/c/ffmpeg"));
+    // Four levels deep is out of reach.
+    desc("d/e/f/g", "ffmpeg", want.toLatin1(), true);
+
+    // Two matches under _common: the alphabetically first folder wins, case-insensitively.
+    desc("_common/B", "ffmpeg", want.toLatin1(), true);
+    desc("_common/a", "ffmpeg", want.toLatin1(), true);
+    QCOMPARE(FindSharedTool(app, "FFmpeg", "64", want), root.filePath("_common/a/ffmpeg"));
+
+    // The first match lacks its tool file: _common gives nothing, the parent's search decides.
+    QFile::remove(root.filePath("_common/a/ffmpeg"));
+    // The parent's search also meets "_common/a" first (it sorts before "a" and "_common/B"), so nothing.
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), QString());
+
+    // A description file without section MAIN is skipped.
+    QDir(root.filePath("_common")).removeRecursively();
+    WriteBytes(root.filePath("0/ffmpeg.ver"), "tool=ffmpeg\nbits=64\nver=" + want.toLatin1() + "\n");
+    WriteBytes(root.filePath("0/ffmpeg"), "bin");
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), root.filePath("a/b/c/ffmpeg"));
+}
+
+void TestCore::crc32()
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("empty"), {});
+    WriteBytes(dir.filePath("digits"), "123456789");
+    QCOMPARE(GetFileCrc32(dir.filePath("empty")), 0u);
+    QCOMPARE(GetFileCrc32(dir.filePath("digits")), 0xCBF43926u);
+    // Larger than one block.
+    QByteArray big(250000, 'a');
+    WriteBytes(dir.filePath("big"), big);
+    QCOMPARE(GetFileCrc32(dir.filePath("big")), 0x14A80868u);
+    QVERIFY_THROWS_EXCEPTION(std::system_error, GetFileCrc32(dir.filePath("missing")));
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "test_core.moc"

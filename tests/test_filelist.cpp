@@ -2,6 +2,7 @@
 
 #include "core/appparams.h"
 #include "core/textcodec.h"
+#include "encoder/encodersettings.h"
 #include "filelist/filelist.h"
 #include "filelist/filelistfile.h"
 
@@ -55,6 +56,7 @@ private slots:
     void addToListRow();
     void addToListRefuses_data();
     void addToListRefuses();
+    void analysedRowsAndTrackList();
 
     void drawText_data();
     void drawText();
@@ -171,6 +173,43 @@ void TestFileList::addToListRefuses()
     QVERIFY(!fl.AddToList(dir.filePath(second)));
     QCOMPARE(fl.rowCount(), 1);
     QVERIFY(fl.IsFileOnList(dir.filePath(listed).toLower()));
+}
+
+void TestFileList::analysedRowsAndTrackList()
+{
+    if (FFmpegPath().isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString clip = m_tmp.filePath(QStringLiteral("analysed.mkv"));
+    QVERIFY(MakeClip(clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                            QStringLiteral("mp2")},
+                     2.0, 320, 240));
+    for (TFileAnalysis depth : {faQuick, faFull}) {
+        AppParams.FileAnalysis = depth;
+        TFileList fl;
+        QVERIFY(fl.AddToList(clip));
+        QVERIFY2(qAbs(fl.Cell(0, colDuration).toDouble() - 2000) < 100, qPrintable(fl.Cell(0, colDuration).toString()));
+        QCOMPARE(fl.Cell(0, colVideoWidth).toInt(), 320);
+        QCOMPARE(fl.Cell(0, colVideoResolution).toString(), QStringLiteral("320 x 240"));
+        QCOMPARE(fl.data(fl.index(0, colVideoFPS)).toString(), QStringLiteral("25.00"));
+        QCOMPARE(fl.Cell(0, colAudioSampling).toInt(), 44100);
+        QCOMPARE(fl.Cell(0, colAudioChannels).toInt(), 1);
+        QCOMPARE(fl.Status(0), QStringLiteral("Ready"));
+    }
+
+    // A second audio stream gives a second track item; a chosen index beyond the list falls back to item 0.
+    const QString two = m_tmp.filePath(QStringLiteral("two tracks.mkv"));
+    QVERIFY(MakeClip(two, {QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+                           QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                           QStringLiteral("-c:a"), QStringLiteral("mp2")}));
+    AppParams.FileAnalysis = faNone;
+    TFileList fl;
+    QVERIFY(fl.AddToList(two));
+    const TAudioTrackList tracks = fl.UpdateCbAudioTrackNo(0, 2);
+    QCOMPARE(tracks.Items.size(), 3);
+    QCOMPARE(tracks.Index, 2);
+    QVERIFY2(tracks.Items[2].startsWith(QStringLiteral("2: ")), qPrintable(tracks.Items[2]));
+    QCOMPARE(fl.UpdateCbAudioTrackNo(0, 5).Index, 0);
+    QVERIFY(fl.UpdateCbAudioTrackNo(1, 0).Items.isEmpty());
 }
 
 void TestFileList::drawText_data()

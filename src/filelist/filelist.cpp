@@ -2,10 +2,13 @@
 
 #include "core/appparams.h"
 #include "core/textutil.h"
+#include "encoder/conrun.h"
+#include "encoder/encodersettings.h"
 #include "filelist/filelistfile.h"
 #include "lang/appstrings.h"
+#include "media/ffanalysis.h"
+#include "media/mediainfolib.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -18,31 +21,16 @@ namespace crvn {
 
 namespace {
 
-// The two analyses the list relies on. They report nothing until the media analysis is linked in.
-TVideoFileInfo ReadMediaInfoOf(const QString& fileName)
-{
-    TVideoFileInfo vfi;
-    vfi.FileName = fileName;
-    return vfi;
-}
-
-TVideoFileInfo GetVideoFileInfoOf(const QString& fileName)
-{
-    TVideoFileInfo vfi;
-    vfi.FileName = fileName;
-    return vfi;
-}
-
 TVideoFileInfo AnalyseAddedFile(const QString& fileName)
 {
     TVideoFileInfo vfi;
     if (AppParams.FileAnalysis == faNone)
         return vfi;
-    vfi = ReadMediaInfoOf(fileName);
+    ReadMediaInfo(fileName, LocateMediaInfoDll(AppParams), vfi);
     // A quick analysis that missed the video bit rate or frame rate is completed from FFmpeg's report.
     if (AppParams.FileAnalysis == faFull && vfi.NumberOfVideoStreams > 0 &&
         (vfi.VideoStreams[0].Bitrate < 1 || vfi.VideoStreams[0].FPS <= 0))
-        vfi = GetVideoFileInfoOf(fileName);
+        vfi = GetVideoFileInfo(fileName, LocateFFmpeg(AppParams));
     return vfi;
 }
 
@@ -166,26 +154,6 @@ TFileListCells AnalysisCells(const TVideoFileInfo& vfi)
         c[colAudioStreamSize] = double(a.StreamSize);
     }
     return c;
-}
-
-QStringList AudioTrackItems(const TVideoFileInfo& vfi)
-{
-    const TMainModuleStrings& m = AppStrings.Main;
-    QStringList items{m.Auto + QLatin1Char(' ') + m.FirstAudioTrack};
-    // Streams beyond the record's capacity cannot be mapped, so they get no item.
-    const int n = std::min<int>(vfi.NumberOfAudioStreams, MaxAudioStreams);
-    for (int i = 0; i < n; ++i) {
-        const TAudioStreamInfo& a = vfi.AudioStreams[size_t(i)];
-        const QString codec = a.Codec.contains(QLatin1String("(MP3)")) ? QStringLiteral("MP3") : a.Codec;
-        QString item = QString::number(i + 1) + QStringLiteral(": ") + codec + QStringLiteral(" - ") +
-                       QString::number(a.Bitrate) + QStringLiteral(" kbit/s") + QStringLiteral(" - ") +
-                       m.AudioChannels + QLatin1Char(' ') + QString::number(a.Channels) + QStringLiteral(" - ") +
-                       m.AudioLanguage + QLatin1Char(' ') +
-                       (a.Language.isEmpty() ? m.AudioLanguageUndefined : a.Language);
-        RemoveFirst(item, QStringLiteral(" - 0 kbit/s"));
-        items << item;
-    }
-    return items;
 }
 
 TFileList::TFileList(QObject* parent) : QAbstractTableModel(parent) {}
@@ -560,7 +528,7 @@ int TFileList::AddPaths(const QStringList& paths)
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (i % 10 == 0) {
             emit BulkAddStep();
-            QCoreApplication::processEvents();
+            ProcessPendingEvents();
             CalcFooter();
         }
         if (AddToList(paths.at(i)))
@@ -574,7 +542,7 @@ int TFileList::AddFolder(const QString& dir)
     if (dir.isEmpty())
         return 0;
     emit InitialFolderChanged(dir);
-    const int added = AddPaths(ScanFolder(dir, [] { QCoreApplication::processEvents(); }));
+    const int added = AddPaths(ScanFolder(dir, ProcessPendingEvents));
     CalcFooter();
     emit ControlsChanged();
     return added;
@@ -596,7 +564,7 @@ int TFileList::AddDroppedItems(const QStringList& paths)
         } else if (fi.isDir()) {
             if (AppParams.DragAcceptDirectories) {
                 emit InitialFolderChanged(p);
-                added += AddPaths(ScanFolder(p, [] { QCoreApplication::processEvents(); }));
+                added += AddPaths(ScanFolder(p, ProcessPendingEvents));
             }
         } else if (AddToList(p)) {
             ++added;
@@ -644,7 +612,7 @@ TAudioTrackList TFileList::UpdateCbAudioTrackNo(int row, int chosenIndex) const
     TAudioTrackList list;
     if (!IsValidRowIndex(row))
         return list;
-    list.Items = AudioTrackItems(GetVideoFileInfoOf(GetNgFullFileName(row)));
+    list.Items = AudioTrackItems(GetVideoFileInfo(GetNgFullFileName(row), LocateFFmpeg(AppParams)));
     list.Index = chosenIndex >= 0 && chosenIndex < list.Items.size() ? chosenIndex : 0;
     return list;
 }

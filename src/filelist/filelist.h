@@ -35,10 +35,6 @@ using TFileListCells = std::array<QVariant, FileListColumnCount>;
 /// stay unset.
 TFileListCells AnalysisCells(const TVideoFileInfo& vfi);
 
-/// The items of the audio-track list: item 0 "Auto (first audio track)", then one item per audio stream of the
-/// record (at most the streams the record holds), so that item k stands for AudioStreams[k - 1].
-QStringList AudioTrackItems(const TVideoFileInfo& vfi);
-
 struct TAudioTrackList
 {
     QStringList Items;
@@ -113,8 +109,8 @@ public:
     void RemoveChecked();
     void ClearFileList();
 
-    /// The audio-track list of a row after a full analysis of its file; the chosen index is kept when it is
-    /// still an item, else item 0. An invalid row gives an empty list.
+    /// The audio-track list (AudioTrackItems) of a row after a full analysis of its file; the chosen index is
+    /// kept when it is still an item, else item 0. An invalid row gives an empty list.
     TAudioTrackList UpdateCbAudioTrackNo(int row, int chosenIndex) const;
 
     /// The window's icon collection: given a file, returns the index of its small icon (or -1).

@@ -1,7 +1,9 @@
 // The console runner with real child processes: byte rules, arguments, exit codes, stop key, clean-up.
 
 #include "core/appparams.h"
+#include "encoder/conev.h"
 #include "encoder/conrun.h"
+#include "encoder/stopper.h"
 
 #include "testsupport.h"
 
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -81,6 +84,13 @@ private slots:
     void childStillRunningAfterClosingOutput();
     void ffmpegConverts();
     void ffmpegStopsOnQ();
+
+    void abortSendsTheStopKeyOnce();
+    void stopTimerTerminates_data();
+    void stopTimerTerminates();
+    void terminateAppMatchesOwnChildrenByFile();
+    void abortStopsFFmpeg();
+    void hungFFmpegIsKilled();
 };
 
 void TestConRun::init()
@@ -426,6 +436,144 @@ void TestConRun::ffmpegStopsOnQ()
     QCOMPARE(rc, 0u);
     QVERIFY(timer.elapsed() < 30000);
     QVERIFY(QFileInfo(out).size() > 0);
+}
+
+void TestConRun::abortSendsTheStopKeyOnce()
+{
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    QStringList lines;
+    RunConsole(FakeChildPath(), {"out:ready\\n", "countq:800"}, lines, [&](std::uint32_t, const QString& line) {
+        if (line == QLatin1String("ready")) {
+            QVERIFY(stop.Abort());
+            QVERIFY(stop.Abort());
+        }
+    });
+    QCOMPARE(lines, (QStringList{"ready", "q count 1", ""}));
+    QVERIFY(flags.AbortRequested);
+    QVERIFY(stop.TimerEnabled());
+    QVERIFY(!flags.TerminateRequested);
+    stop.Reset();
+    QVERIFY(!flags.AbortRequested && !stop.TimerEnabled());
+
+    // Without a batch the button only closes the window.
+    TStopFlags idle;
+    TStopControl idleStop(idle);
+    QVERIFY(!idleStop.Abort());
+    QVERIFY(!idle.AbortRequested);
+    QVERIFY(!idleStop.TimerEnabled());
+}
+
+void TestConRun::stopTimerTerminates_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<bool>("terminated");
+    QStringList chatty;
+    for (int i = 0; i < 300; ++i)
+        chatty << QStringLiteral("out:frame= %1\\r").arg(i) << "sleep:100";
+    QTest::newRow("honours q") << QStringList{"honourq", "sleep:30000"} << 0u << false;
+    QTest::newRow("silent, ignores q") << QStringList{"sleep:30000"} << 143u << true;
+    QTest::newRow("silent, ignores q and SIGTERM") << QStringList{"ignoreterm", "sleep:30000"} << 137u << true;
+    QTest::newRow("printing, ignores q") << chatty << 143u << true;
+}
+
+void TestConRun::stopTimerTerminates()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(uint, code);
+    QFETCH(bool, terminated);
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    stop.SetFFmpegPath(FakeChildPath());
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    // The click arrives as an event while the child runs.
+    QTimer::singleShot(200, this, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    const std::uint32_t rc = RunConsole(FakeChildPath(), steps, output);
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(rc, code);
+    QCOMPARE(flags.TerminateRequested, terminated);
+    QVERIFY(flags.AbortRequested);
+    if (terminated)
+        QVERIFY2(ms >= 200 + TStopControl::AbortTimerMs && ms < 8000, qPrintable(QString::number(ms)));
+    else
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+}
+
+void TestConRun::terminateAppMatchesOwnChildrenByFile()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("link to child"));
+    QVERIFY(QFile::link(FakeChildPath(), link));
+    QVERIFY(!TerminateApp(FakeChildPath())); // nothing runs
+    bool other = true, empty = true, same = false;
+    std::uint32_t rc = 0;
+    QStringList lines;
+    rc = RunConsole(FakeChildPath(), {"out:ready\\n", "sleep:20000"}, lines, [&](std::uint32_t, const QString& line) {
+        if (line != QLatin1String("ready"))
+            return;
+        other = TerminateApp(FFmpegPath());
+        empty = TerminateApp(QString());
+        same = TerminateApp(link);
+    });
+    QVERIFY(!other);
+    QVERIFY(!empty);
+    QVERIFY(same);
+    QCOMPARE(rc, 143u);
+}
+
+void TestConRun::abortStopsFFmpeg()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.avi"));
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    stop.SetFFmpegPath(FFmpegPath());
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    QTimer::singleShot(1000, this, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, output);
+    QCOMPARE(rc, 0u);
+    QVERIFY(!flags.TerminateRequested);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(QFileInfo(out).size() > 0);
+}
+
+void TestConRun::hungFFmpegIsKilled()
+{
+    // FFmpeg blocked opening a pipe that nobody writes reads no "q" and prints nothing.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("input"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    stop.SetFFmpegPath(FFmpegPath());
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    QTimer::singleShot(500, this, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, output);
+    QVERIFY2(rc == 137u || rc == 255u, qPrintable(QString::number(rc)));
+    QVERIFY(flags.TerminateRequested);
+    QVERIFY(timer.elapsed() < 10000);
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

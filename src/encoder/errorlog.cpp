@@ -38,9 +38,11 @@ QStringList ErrorRecordLines(const QString& errorText, const QString& inFile, co
     return lines;
 }
 
-void TErrorsLog::AddRecord(const QString& errorText, const QString& inFile, const QString& outFile, int errorNo)
+QStringList TErrorsLog::AddRecord(const QString& errorText, const QString& inFile, const QString& outFile, int errorNo)
 {
-    m_lines << ErrorRecordLines(errorText, inFile, outFile, errorNo);
+    const QStringList record = ErrorRecordLines(errorText, inFile, outFile, errorNo);
+    m_lines << record;
+    return record;
 }
 
 QString TErrorsLog::Text() const

@@ -19,8 +19,8 @@ class TErrorsLog
 public:
     /// Empties the text (a new batch starts).
     void Clear() { m_lines.clear(); }
-    /// Appends a record numbered errorNo.
-    void AddRecord(const QString& errorText, const QString& inFile, const QString& outFile, int errorNo);
+    /// Appends a record numbered errorNo; returns its lines.
+    QStringList AddRecord(const QString& errorText, const QString& inFile, const QString& outFile, int errorNo);
     const QStringList& Lines() const { return m_lines; }
     /// The text with CR LF line ends, as the errors window shows it.
     QString Text() const;

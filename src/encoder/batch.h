@@ -1,0 +1,131 @@
+#pragma once
+/// The batch conversion driver: converts every checked file of the list, one after another, with the current
+/// encoder settings, or writes the same commands as a batch file. It talks to the window or the command-line
+/// program only through TBatchObserver and the notifier.
+
+#include "core/types.h"
+#include "encoder/conev.h"
+#include "encoder/encodersettings.h"
+#include "encoder/errorlog.h"
+#include "encoder/stopper.h"
+#include "media/videofileinfo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace crvn {
+
+class TFileList;
+
+/// How a file of the batch ended.
+enum class TFileOutcome { Done, Renamed, Overwritten, Skipped, Failed, Aborted };
+
+/// The colour of the progress window's status line.
+enum class TStatusColor { Normal, OK, Error };
+
+/// What a batch reports to the window or the command-line program. Every method has a harmless default.
+class TBatchObserver
+{
+public:
+    virtual ~TBatchObserver() = default;
+
+    /// DisableAll (false) at the start, EnableAll (true) in the cleanup.
+    virtual void SetControlsEnabled(bool /*enabled*/) {}
+    /// The errors log was emptied and its window takes the caption Errors.Caption.
+    virtual void ErrorsLogCleared() {}
+    /// A record was appended to the errors log.
+    virtual void ErrorRecordAdded(const QStringList& /*recordLines*/, int /*errorCount*/) {}
+    /// The conversion proper begins (never in batch-file mode): the progress window is shown; the progress bar
+    /// and its label are hidden for an audio-only batch.
+    virtual void ShowProgressWindow(bool /*audioOnly*/) {}
+    /// The abort button's caption: Main.Abort during a batch, Main.Close after it.
+    virtual void SetAbortCaption(const QString& /*caption*/) {}
+    virtual void SetProgress(int /*percent*/) {}
+    virtual void SetInputFile(const QString& /*path*/) {}
+    virtual void SetOutputFileHtml(const QString& /*html*/) {}
+    virtual void SetStatusHtml(const QString& /*html*/, TStatusColor /*color*/) {}
+    /// The output pane shows these lines (scrolled to the end when asked).
+    virtual void SetEncoderOutput(const QStringList& /*lines*/, bool /*scrollToBottom*/) {}
+    /// What the line handler computed from FFmpeg's latest output (bar, status line, titles, output pane).
+    virtual void ShowProgressView(const TProgressView& /*view*/) {}
+    /// A checked row is about to be handled (FileNo of FilesTotal).
+    virtual void FileStarted(int /*row*/, int /*fileNo*/, int /*filesTotal*/) {}
+    /// The row's file is finished; its status cell already holds the word (not in batch-file mode).
+    virtual void FileFinished(int /*row*/, const QString& /*status*/, TFileOutcome /*outcome*/) {}
+    /// The application title returns to its plain text and the progress window takes Progress.Caption.
+    virtual void ResetTitles() {}
+    /// End of the cleanup (every exit path): the progress window may close (its "close after conversion").
+    virtual void CleanupDone() {}
+    /// After a batch with errors: the errors window is shown unless FFmpeg had to be killed; its caption
+    /// becomes Main.Errors + " (N)".
+    virtual void ShowErrors(int /*errorCount*/, bool /*show*/) {}
+    /// The after-conversion action closes the program.
+    virtual void CloseMainWindow() {}
+    /// Whether the progress window's "Don't show encoder output" is on.
+    virtual bool HideEncoderOutput() const { return false; }
+};
+
+/// Fixed for the life of a driver.
+struct TBatchOptions
+{
+    /// The short pauses (letting events run) before and after each analysis.
+    int PauseMs = 150;
+    /// The command that powers the computer off (after-conversion action 2).
+    QStringList PowerOffCommand{QStringLiteral("systemctl"), QStringLiteral("poweroff")};
+};
+
+struct TBatchResult
+{
+    int FilesTotal = 0;
+    int ErrorCount = 0;
+    bool Completed = false;  ///< the loop ran to its end (no early exit)
+    bool Stopped = false;    ///< a stop was requested during the batch
+    bool Terminated = false; ///< FFmpeg had to be killed
+    bool ScriptWritten = false;
+};
+
+class TBatchDriver
+{
+public:
+    TBatchDriver(TFileList& list, TBatchObserver& observer, TBatchOptions options = {});
+
+    /// actConvertExecute: converts every checked row with the settings.
+    TBatchResult Convert(const EncoderSettings& es);
+    /// The batch in batch-file mode: analyses and names every checked file and writes their commands to
+    /// fileName (a shell script when it ends in ".sh"); converts nothing and leaves the status column alone.
+    /// Nothing is written when the batch ends early.
+    TBatchResult ExportScript(const EncoderSettings& es, const QString& fileName);
+
+    /// actAbortExecute: the stop key, then the forced stop 2.5 s later. False when no batch runs.
+    bool Abort() { return m_stop.Abort(); }
+    const TStopFlags& Flags() const { return m_flags; }
+    bool Converting() const { return m_flags.Converting; }
+    int ErrorCount() const { return m_errorCount; }
+    const TErrorsLog& ErrorsLog() const { return m_errors; }
+    /// The state the progress display reads (file numbers, pass, flags).
+    const TConevInput& State() const { return m_state; }
+
+    /// The first free name among path_001.ext, path_002.ext ... path_100000.ext; empty when all exist.
+    static QString UniqueFileName(const QString& path);
+    /// Deletes FFmpeg's two-pass statistics from logDir, then the folder itself; failures are ignored.
+    static void ClearLogs(const QString& logDir);
+
+private:
+    class TCleanup;
+    TBatchResult Run(const EncoderSettings& es, const QString& scriptFile);
+    void RecordError(std::uint32_t exitCode, const QString& in, const QString& out);
+    void Pause() const;
+
+    TFileList& m_list;
+    TBatchObserver& m_observer;
+    TBatchOptions m_options;
+    TStopFlags m_flags;
+    TStopControl m_stop{m_flags};
+    TConevInput m_state;
+    TErrorsLog m_errors;
+    int m_errorCount = 0;
+    QStringList m_encoderOutput;
+    TVideoFileInfo m_source;
+};
+
+} // namespace crvn

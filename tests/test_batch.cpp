@@ -1,0 +1,525 @@
+// The batch driver end to end with the real FFmpeg on generated clips: output naming and policies, failures,
+// stopping, two passes, file dates, early exits and hostile file names.
+
+#include "core/appparams.h"
+#include "core/notifier.h"
+#include "encoder/batch.h"
+#include "encoder/conrun.h"
+#include "filelist/filelist.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace crvn;
+using namespace crvn::test;
+
+namespace {
+
+class TCaptureNotifier : public Notifier
+{
+public:
+    void Notify(MessageKind, const QString& text) override { Messages << text; }
+    QStringList Messages;
+};
+
+struct TRecorder : TBatchObserver
+{
+    TBatchDriver* Driver = nullptr;
+    QList<bool> Controls;
+    QStringList Records;
+    int Cleared = 0;
+    int ErrorsShownCount = -1;
+    bool ErrorsShown = false;
+    int CloseMain = 0;
+    QStringList Statuses;
+    std::function<void(const TProgressView&)> OnView;
+
+    void SetControlsEnabled(bool enabled) override { Controls << enabled; }
+    void ErrorsLogCleared() override { ++Cleared; }
+    void ErrorRecordAdded(const QStringList& lines, int) override { Records << lines.join(QLatin1Char('\n')); }
+    void ShowProgressView(const TProgressView& v) override
+    {
+        if (OnView)
+            OnView(v);
+    }
+    void FileFinished(int, const QString& status, TFileOutcome) override { Statuses << status; }
+    void ShowErrors(int n, bool show) override
+    {
+        ErrorsShownCount = n;
+        ErrorsShown = show;
+    }
+    void CloseMainWindow() override { ++CloseMain; }
+};
+
+// Child processes of this test that are still alive.
+int LiveChildren()
+{
+    int n = 0;
+    const QString me = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString s = QString::fromLatin1(stat.readAll());
+        const QStringList f = s.mid(s.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (f.size() > 1 && f[1] == me && f[0] != QLatin1String("Z"))
+            ++n;
+    }
+    return n;
+}
+
+void SetMTime(const QString& path, time_t t)
+{
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+time_t MTime(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim.tv_sec;
+}
+
+} // namespace
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void doneThenRenamed();
+    void existingOutputPolicies_data();
+    void existingOutputPolicies();
+    void sourceNeverOverwritten();
+    void failureInTheMiddle();
+    void afterConversionAction();
+    void abortDuringSecondFile();
+    void forcedStopWhenFFmpegIgnoresQ();
+    void twoPassLeavesNothingBehind();
+    void keptDates();
+    void earlyExits_data();
+    void earlyExits();
+    void hostileFileNames();
+
+private:
+    QString Clip(const QString& name, double seconds = 1.0);
+    TBatchResult Convert(const QStringList& files, const EncoderSettings& es, TRecorder& rec,
+                         TBatchOptions options = TBatchOptions{});
+
+    QTemporaryDir m_tmp;
+    QString m_clip; // one generated source, copied for every test
+    TFileList m_list;
+    TCaptureNotifier m_notes;
+};
+
+void TestBatch::initTestCase()
+{
+    if (FFmpegPath().isEmpty())
+        QSKIP("ffmpeg is not installed");
+    QVERIFY(m_tmp.isValid());
+    m_clip = m_tmp.filePath(QStringLiteral("source.mp4"));
+    QVERIFY(MakeClip(m_clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                              QStringLiteral("aac")}));
+    // The per-batch statistics folders go here, where the tests can see them.
+    QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("systemp"))));
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.filePath(QStringLiteral("systemp"))));
+    SetNotifier(&m_notes);
+}
+
+void TestBatch::init()
+{
+    InitAppParams(AppParams);
+    AppParams.ffmpeg = FFmpegPath();
+    AppParams.FileAnalysis = faNone;
+    m_list.ClearFileList();
+    m_notes.Messages.clear();
+}
+
+void TestBatch::cleanup()
+{
+    QCOMPARE(LiveChildren(), 0);
+    QCOMPARE(RunningProcessId(), 0u);
+    QVERIFY(QDir(m_tmp.filePath(QStringLiteral("systemp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+QString TestBatch::Clip(const QString& name, double seconds)
+{
+    const QString path = m_tmp.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('/') + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (seconds == 1.0) {
+        QFile::remove(path);
+        if (!QFile::copy(m_clip, path))
+            qFatal("cannot copy the clip");
+    } else if (!MakeClip(path, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                QStringLiteral("aac")},
+                         seconds)) {
+        qFatal("cannot make the clip");
+    }
+    return path;
+}
+
+TBatchResult TestBatch::Convert(const QStringList& files, const EncoderSettings& es, TRecorder& rec,
+                                TBatchOptions options)
+{
+    m_list.ClearFileList();
+    for (const QString& f : files)
+        if (!m_list.AddToList(f))
+            qWarning("not added: %s", qPrintable(f));
+    options.PauseMs = 0;
+    TBatchDriver driver(m_list, rec, options);
+    rec.Driver = &driver;
+    const TBatchResult r = driver.Convert(es);
+    rec.Driver = nullptr;
+    return r;
+}
+
+void TestBatch::doneThenRenamed()
+{
+    const QString in = Clip(QStringLiteral("clip.mp4"));
+    const QString dir = QFileInfo(in).absolutePath();
+    EncoderSettings es;
+    TRecorder rec;
+    TBatchResult r = Convert({in}, es, rec);
+    QVERIFY(r.Completed);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/clip.avi")).size() > 0);
+    QCOMPARE(rec.Controls, (QList<bool>{false, true}));
+
+    QVERIFY(QFile::copy(dir + QStringLiteral("/clip.avi"), dir + QStringLiteral("/clip_001.avi")));
+    es.cbOutputExists = 0;
+    r = Convert({in}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("OK - Renamed"));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/clip_002.avi")).size() > 0);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/clip_003.avi")));
+    QCOMPARE(TBatchDriver::UniqueFileName(dir + QStringLiteral("/clip.avi")), dir + QStringLiteral("/clip_003.avi"));
+    QCOMPARE(TBatchDriver::UniqueFileName(QStringLiteral("/x/name.with.dots.avi")),
+             QStringLiteral("/x/name.with.dots_001.avi"));
+    QCOMPARE(TBatchDriver::UniqueFileName(QStringLiteral("/x.d/noext")), QStringLiteral("/x.d/noext_001"));
+}
+
+void TestBatch::existingOutputPolicies_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("oldKept");
+    QTest::newRow("overwrite") << 1 << "OK - Overwritten" << false;
+    QTest::newRow("skip") << 2 << "Skipped" << true;
+    QTest::newRow("out of range renames") << 7 << "OK - Renamed" << true;
+}
+
+void TestBatch::existingOutputPolicies()
+{
+    QFETCH(int, policy);
+    QFETCH(QString, status);
+    QFETCH(bool, oldKept);
+    const QString in = Clip(QStringLiteral("clip.mp4"));
+    const QString out = QFileInfo(in).absolutePath() + QStringLiteral("/clip.avi");
+    WriteBytes(out, "old output");
+    EncoderSettings es;
+    es.cbOutputExists = policy;
+    TRecorder rec;
+    Convert({in}, es, rec);
+    QCOMPARE(m_list.Status(0), status);
+    QCOMPARE(ReadBytes(out) == "old output", oldKept);
+}
+
+void TestBatch::sourceNeverOverwritten()
+{
+    // An AVI converted next to itself, an AVI source that another file's output would hit, and a source
+    // reached through a linked folder: all renamed under Overwrite; under Skip the first is skipped.
+    const QString dir = m_tmp.filePath(QStringLiteral("sourceNeverOverwritten"));
+    QDir().mkpath(dir);
+    const QString avi = dir + QStringLiteral("/self.avi");
+    QVERIFY(MakeClip(avi, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                           QStringLiteral("mp3")}));
+    const QString mkv = Clip(QStringLiteral("self.mp4"));
+    const QByteArray aviBytes = ReadBytes(avi);
+    EncoderSettings es;
+    es.cbOutputExists = 1;
+    TRecorder rec;
+    Convert({avi, mkv}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("OK - Renamed"));
+    QCOMPARE(m_list.Status(1), QStringLiteral("OK - Renamed"));
+    QCOMPARE(ReadBytes(avi), aviBytes);
+    QVERIFY(QFileInfo(dir + QStringLiteral("/self_001.avi")).size() > 0);
+    QVERIFY(QFileInfo(dir + QStringLiteral("/self_002.avi")).size() > 0);
+
+    // The list names the file through a link; the output folder is the real one.
+    const QString link = m_tmp.filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(dir, link));
+    es.rbOutDirIsInDir = false;
+    es.edOutDir = dir + QStringLiteral("/./");
+    Convert({link + QStringLiteral("/self.avi")}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("OK - Renamed"));
+    QCOMPARE(ReadBytes(avi), aviBytes);
+    QVERIFY(QFileInfo::exists(dir + QStringLiteral("/self_003.avi")));
+
+    es.rbOutDirIsInDir = true;
+    es.cbOutputExists = 2;
+    Convert({avi}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Skipped"));
+    QCOMPARE(ReadBytes(avi), aviBytes);
+}
+
+void TestBatch::failureInTheMiddle()
+{
+    const QString a = Clip(QStringLiteral("a.mp4"));
+    const QString bad = m_tmp.filePath(QStringLiteral("failureInTheMiddle/b.mp4"));
+    WriteBytes(bad, QByteArray(4096, '\x17'));
+    // An empty output left from earlier is not left behind either.
+    WriteBytes(m_tmp.filePath(QStringLiteral("failureInTheMiddle/b.avi")), QByteArray());
+    const QString c = Clip(QStringLiteral("c.mp4"));
+    EncoderSettings es;
+    es.cbOutputExists = 1;
+    TRecorder rec;
+    TBatchResult r = Convert({a, bad, c}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Error \\(\\d+\\)$")).match(m_list.Status(1)).hasMatch(),
+             qPrintable(m_list.Status(1)));
+    QCOMPARE(m_list.Status(2), QStringLiteral("Done"));
+    QVERIFY(!QFileInfo::exists(m_tmp.filePath(QStringLiteral("failureInTheMiddle/b.avi"))));
+    QCOMPARE(r.ErrorCount, 1);
+    QCOMPARE(rec.ErrorsShownCount, 1);
+    QVERIFY(rec.ErrorsShown);
+    QCOMPARE(rec.Records.size(), 1);
+    QVERIFY(rec.Records[0].startsWith(QStringLiteral("Error # 1\n----------\n")));
+    QVERIFY(rec.Records[0].contains(QStringLiteral("\nInput file: ") + bad + QLatin1Char('\n')));
+    QVERIFY(rec.Records[0].contains(QStringLiteral("\nExitCode: ")));
+
+    // The next batch starts with an empty log; two failures give records 1 and 2.
+    TBatchDriver driver(m_list, rec, TBatchOptions{0, {}});
+    m_list.ClearFileList();
+    QVERIFY(m_list.AddToList(bad));
+    QVERIFY(m_list.AddToList(a));
+    const QString bad2 = m_tmp.filePath(QStringLiteral("failureInTheMiddle/d.mkv"));
+    WriteBytes(bad2, QByteArray(100, 'x'));
+    QVERIFY(m_list.AddToList(bad2));
+    r = driver.Convert(es);
+    QCOMPARE(r.ErrorCount, 2);
+    QCOMPARE(driver.ErrorsLog().Lines().count(QStringLiteral("Error # 1")), 1);
+    QCOMPARE(driver.ErrorsLog().Lines().count(QStringLiteral("Error # 2")), 1);
+    QCOMPARE(driver.ErrorsLog().Lines().count(QString(69, QLatin1Char('-'))), 2);
+    QCOMPARE(m_list.Status(1), QStringLiteral("OK - Overwritten"));
+}
+
+void TestBatch::afterConversionAction()
+{
+    // A stand-in for powering off: it leaves a mark.
+    const QString mark = m_tmp.filePath(QStringLiteral("afterConversionAction/powered-off"));
+    const QString in = Clip(QStringLiteral("clip.mp4"));
+    const QString bad = m_tmp.filePath(QStringLiteral("afterConversionAction/bad.mp4"));
+    WriteBytes(bad, "not media");
+    const TBatchOptions options{0, {QStringLiteral("touch"), mark}};
+    EncoderSettings es;
+    es.cbAfterConversion = 2;
+    TRecorder rec;
+    Convert({in, bad}, es, rec, options);
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(mark));
+    QCOMPARE(rec.CloseMain, 0);
+
+    Convert({in}, es, rec, options);
+    QTRY_VERIFY(QFileInfo::exists(mark));
+    QCOMPARE(rec.CloseMain, 1);
+    es.cbAfterConversion = 1;
+    QFile::remove(mark);
+    Convert({in}, es, rec, options);
+    QCOMPARE(rec.CloseMain, 2);
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(mark));
+}
+
+void TestBatch::abortDuringSecondFile()
+{
+    const QString a = Clip(QStringLiteral("a.mp4"));
+    const QString b = Clip(QStringLiteral("b.mp4"), 20.0);
+    const QString c = Clip(QStringLiteral("c.mp4"));
+    EncoderSettings es;
+    es.cbAfterConversion = 1;
+    TRecorder rec;
+    bool asked = false;
+    rec.OnView = [&](const TProgressView& v) {
+        if (rec.Driver && rec.Driver->State().FileNo == 2 && !v.Figures.Frames.isEmpty() && !asked) {
+            asked = true;
+            QVERIFY(rec.Driver->Abort());
+            QVERIFY(rec.Driver->Abort()); // a second request changes nothing
+        }
+    };
+    const TBatchResult r = Convert({a, b, c}, es, rec);
+    QVERIFY(asked);
+    QVERIFY(r.Stopped);
+    QVERIFY(!r.Terminated);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
+    QCOMPARE(m_list.Status(1), QStringLiteral("Aborted"));
+    QCOMPARE(m_list.Status(2), QStringLiteral("Ready"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(c).absolutePath() + QStringLiteral("/c.avi")));
+    QCOMPARE(rec.CloseMain, 0);
+}
+
+void TestBatch::forcedStopWhenFFmpegIgnoresQ()
+{
+    // With -nostdin FFmpeg ignores the stop key, so the timer's forced stop has to end it.
+    const QString b = Clip(QStringLiteral("long.mp4"), 30.0);
+    EncoderSettings es;
+    es.cbAviVideoCodec = 2;
+    es.meParams = QStringLiteral("-nostdin -preset veryslow");
+    TRecorder rec;
+    bool asked = false;
+    QElapsedTimer t;
+    rec.OnView = [&](const TProgressView& v) {
+        if (rec.Driver && !v.Figures.Frames.isEmpty() && !asked) {
+            asked = true;
+            t.start();
+            rec.Driver->Abort();
+        }
+    };
+    const TBatchResult r = Convert({b}, es, rec);
+    QVERIFY(asked);
+    QVERIFY(r.Terminated);
+    QVERIFY(t.elapsed() >= 2400);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Aborted"));
+    QVERIFY(!rec.ErrorsShown); // FFmpeg was killed: the errors window stays closed
+}
+
+void TestBatch::twoPassLeavesNothingBehind()
+{
+    const QString in = Clip(QStringLiteral("clip.mp4"));
+    for (int codec : {0, 2}) {
+        EncoderSettings es;
+        es.cbAviVideoCodec = codec;
+        es.chAviVideo2Pass = true;
+        QFile::remove(QFileInfo(in).absolutePath() + QStringLiteral("/clip.avi"));
+        TRecorder rec;
+        Convert({in}, es, rec);
+        QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
+        // cleanup() checks that no statistics folder is left in the temporary folder.
+        QDirIterator it(m_tmp.path(), {QStringLiteral("*2pass*"), QStringLiteral("xvidff*")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
+        QVERIFY(!QFileInfo::exists(AppParams.LogDir));
+    }
+}
+
+void TestBatch::keptDates()
+{
+    const QString in = Clip(QStringLiteral("dated.mp4"));
+    const time_t y2015 = 1431604800; // 2015-05-14
+    SetMTime(in, y2015);
+    EncoderSettings es;
+    es.chKeepDates = true;
+    TRecorder rec;
+    Convert({in}, es, rec);
+    QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
+    QCOMPARE(MTime(QFileInfo(in).absolutePath() + QStringLiteral("/dated.avi")), y2015);
+    QVERIFY(AppParams.KeepFileDates);
+
+    es.chKeepDates = false;
+    es.cbOutputExists = 1;
+    Convert({in}, es, rec);
+    QVERIFY(MTime(QFileInfo(in).absolutePath() + QStringLiteral("/dated.avi")) > y2015);
+}
+
+void TestBatch::earlyExits_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("output folder") << "folder" << "Couldn't create directory";
+    QTest::newRow("invalid bit rate") << "bitrate" << "";
+    QTest::newRow("no ffmpeg") << "ffmpeg" << "";
+    QTest::newRow("nothing checked") << "unchecked" << "";
+}
+
+void TestBatch::earlyExits()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    const QString in = Clip(QStringLiteral("clip.mp4"));
+    const QString blocker = m_tmp.filePath(QStringLiteral("earlyExits/a file"));
+    WriteBytes(blocker, "x");
+    EncoderSettings es;
+    const QByteArray path = qgetenv("PATH");
+    if (what == QLatin1String("folder")) {
+        es.rbOutDirIsInDir = false;
+        es.edOutDir = blocker + QStringLiteral("/sub");
+    } else if (what == QLatin1String("bitrate")) {
+        es.cbAviVideoBitrate = QStringLiteral("fast");
+    } else if (what == QLatin1String("ffmpeg")) {
+        AppParams.ffmpeg = m_tmp.filePath(QStringLiteral("no-ffmpeg-here"));
+        AppParams.ToolsDir = m_tmp.filePath(QStringLiteral("no-tools"));
+        qputenv("PATH", "");
+    }
+    m_list.ClearFileList();
+    QVERIFY(m_list.AddToList(in));
+    if (what == QLatin1String("unchecked"))
+        m_list.UncheckAll();
+    TRecorder rec;
+    TBatchDriver driver(m_list, rec, TBatchOptions{0, {}});
+    const TBatchResult r = driver.Convert(es);
+    qputenv("PATH", path);
+    QVERIFY(!r.Completed);
+    QVERIFY(!driver.Converting());
+    QCOMPARE(rec.Controls, (QList<bool>{false, true}));
+    QCOMPARE(r.ErrorCount, 0);
+    QVERIFY(rec.Records.isEmpty());
+    QVERIFY(!QFileInfo::exists(QFileInfo(in).absolutePath() + QStringLiteral("/clip.avi")));
+    if (what == QLatin1String("unchecked"))
+        QVERIFY(m_notes.Messages.isEmpty());
+    else
+        QCOMPARE(m_notes.Messages.size(), 1);
+    if (!message.isEmpty())
+        QVERIFY2(m_notes.Messages.value(0).contains(message) && m_notes.Messages.value(0).contains(blocker),
+                 qPrintable(m_notes.Messages.value(0)));
+    // A batch that ends early marks no file.
+    QVERIFY(m_list.Status(0) == QLatin1String("Ready") || m_list.Status(0) == QLatin1String("Converting"));
+}
+
+void TestBatch::hostileFileNames()
+{
+    const QStringList names{QStringLiteral("with blanks.mp4"),
+                            QStringLiteral("quo\"te's.mp4"),
+                            QStringLiteral("$HOME $(touch pwned).mp4"),
+                            QStringLiteral("semi;colon `id`.mp4"),
+                            QStringLiteral("-leading dash.mp4"),
+                            QStringLiteral("Übergrößenträger ünicode.mp4"),
+                            QStringLiteral("new\nline.mp4"),
+                            QStringLiteral("a\" injected.mkv \"b.mp4")};
+    QStringList files;
+    for (const QString& n : names)
+        files << Clip(n);
+    const QString dir = QFileInfo(files[0]).absolutePath();
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir);
+    EncoderSettings es;
+    TRecorder rec;
+    Convert(files, es, rec);
+    QDir::setCurrent(old);
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(m_list.Status(i), QStringLiteral("Done"));
+        const QString out = dir + QLatin1Char('/') + QString(names[i]).replace(QStringLiteral(".mp4"), QStringLiteral(".avi"));
+        QVERIFY2(QFileInfo(out).size() > 0, qPrintable(out));
+    }
+    QDirIterator it(m_tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        QVERIFY2(name != QLatin1String("injected.mkv") && name != QLatin1String("pwned"), qPrintable(name));
+    }
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2 * names.size());
+}
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "test_batch.moc"

@@ -26,8 +26,11 @@ void Err(const QString& text)
     std::fputc('\n', stderr);
 }
 
+int RunInfo(const QStringList& args, const GlobalOptions& opts);
+
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
+    {"info", "info FILE...", "print the information report of each media file", RunInfo},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

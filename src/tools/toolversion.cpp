@@ -51,7 +51,7 @@ QString MediaInfoLibraryVersion(const QString& library)
             deleteFn(handle);
         }
     }
-    dlclose(lib);
+    // Never unloaded, like the analysis binding: the library's own dependencies do not survive unloading well.
     return version;
 }
 

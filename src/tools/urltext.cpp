@@ -7,6 +7,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QTimer>
 
 namespace crvn {
@@ -40,6 +41,13 @@ qsizetype CutUtf8Tail(const QByteArray& bytes)
     return 0;
 }
 
+// A byte-order mark is no part of the "ANSI" text: it stays a character of the first line.
+QString Utf8KeepingBom(const QByteArray& bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
 } // namespace
 
 QString UrlBytesToText(const QByteArray& bytes)
@@ -48,11 +56,11 @@ QString UrlBytesToText(const QByteArray& bytes)
     const qsizetype zero = b.indexOf('\0');
     if (zero >= 0)
         b.truncate(zero);
-    if (!IsValidUtf8(b)) {
-        const QByteArray whole = b.left(b.size() - CutUtf8Tail(b));
-        if (whole.size() < b.size() && IsValidUtf8(whole))
-            return QString::fromUtf8(whole);
-    }
+    if (IsValidUtf8(b))
+        return Utf8KeepingBom(b);
+    const QByteArray whole = b.left(b.size() - CutUtf8Tail(b));
+    if (whole.size() < b.size() && IsValidUtf8(whole))
+        return Utf8KeepingBom(whole);
     return DecodeAnsi(b);
 }
 

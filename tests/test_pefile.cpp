@@ -10,12 +10,12 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <system_error>
-#include <unistd.h>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -47,7 +47,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestPeFile::initTestCase() { QVERIFY(m_dir.isValid()); }
+void TestPeFile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
 
 QString TestPeFile::Write(const QString& name, const QByteArray& bytes)
 {
@@ -72,8 +75,7 @@ void TestPeFile::headers_data()
                                     << "Library / Win PE32 / Intel 386";
     QTest::newRow("library bit wins over executable bit")
         << 0x8664 << 0x2022 << 0x20B << 240 << true << 64 << "Library / Win PE32+ / AMD64";
-    QTest::newRow("unknown magic, 240 bytes") << 0x8664 << 0x0002 << 0x0107 << 240 << true << 0
-                                              << "Executable / AMD64";
+    QTest::newRow("unknown magic, 240 bytes") << 0x8664 << 0x0002 << 0x0107 << 240 << true << 0 << "Executable / AMD64";
     QTest::newRow("unknown magic, only 224 bytes") << 0x8664 << 0x0002 << 0x0107 << 224 << false << 0 << "";
     QTest::newRow("neither bit") << 0x8664 << 0x0020 << 0x20B << 240 << true << 64 << " / Win PE32+ / AMD64";
     QTest::newRow("neither bit, unknown magic") << 0x8664 << 0x0000 << 0x0000 << 240 << true << 0 << "";
@@ -118,8 +120,9 @@ void TestPeFile::headers()
             QCOMPARE(pe.Offset_PeHeader, 0x98);
             QCOMPARE(pe.PeSignature, TPeFile::PeSignatureValue);
             QCOMPARE(int(pe.FileHeader.Machine), machine);
-            QCOMPARE(pe.OptionalHeaderMagicStr,
-                     magic == 0x10B ? QStringLiteral("PE32") : magic == 0x20B ? QStringLiteral("PE32+") : QString());
+            QCOMPARE(pe.OptionalHeaderMagicStr, magic == 0x10B   ? QStringLiteral("PE32")
+                                                : magic == 0x20B ? QStringLiteral("PE32+")
+                                                                 : QString());
             QCOMPARE(int(bits == 32 ? pe.OptionalHeader32.Magic : pe.OptionalHeader64.Magic), magic);
         }
     }
@@ -134,8 +137,8 @@ void TestPeFile::notPe_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("63 bytes") << image.left(63);
     QTest::newRow("64 bytes, offset 0x80 past the end") << image.left(64);
-    QTest::newRow("text file") << QByteArray("This is only text, long enough to fill a DOS header and more.\r\n")
-                                      .repeated(4);
+    QTest::newRow("text file")
+        << QByteArray("This is only text, long enough to fill a DOS header and more.\r\n").repeated(4);
     QByteArray past = image;
     PutU32(past, 60, 100000);
     QTest::newRow("offset past the end") << past;
@@ -188,17 +191,17 @@ void TestPeFile::resetBetweenFiles()
 
 void TestPeFile::unreadableFileThrows()
 {
-    if (::geteuid() == 0)
-        QSKIP("root reads every file");
-    const QString path = Write(QStringLiteral("locked.exe"), BuildPeImage({}));
-    QFile::setPermissions(path, QFileDevice::Permissions());
+    // A socket exists as a file but cannot be opened for reading, whoever runs the test.
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    const QString path = m_dir.filePath(QStringLiteral("socket.exe"));
+    QVERIFY(server.listen(path));
     TPeFile pe;
     pe.FileName = path;
     QVERIFY_THROWS_EXCEPTION(std::system_error, pe.GetFileInfo());
     TElfFile elf;
     elf.FileName = path;
     QVERIFY_THROWS_EXCEPTION(std::system_error, elf.GetFileInfo());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestPeFile::machineNames_data()
@@ -239,10 +242,10 @@ void TestPeFile::versionResource_data()
                                 {"ProductVersion", "N-90708-g8daca7697b"}}};
     const VersionTable german{QStringLiteral("040704B0"),
                               {{"ProductVersion", "2.0"}, {"FileVersion", "2.0.0.1"}, {"FileDescription", "Kodierer"}}};
-    QTest::newRow("one table, PE32+") << QList<VersionTable>{english} << TranslationList{{0x409, 0x4B0}}
-                                      << 0x20B << QStringList{"N-90708-g8daca7697b", "4.0.1.23", "FFmpeg encoder"};
-    QTest::newRow("one table, PE32") << QList<VersionTable>{english} << TranslationList{{0x409, 0x4B0}}
-                                     << 0x10B << QStringList{"N-90708-g8daca7697b", "4.0.1.23", "FFmpeg encoder"};
+    QTest::newRow("one table, PE32+") << QList<VersionTable>{english} << TranslationList{{0x409, 0x4B0}} << 0x20B
+                                      << QStringList{"N-90708-g8daca7697b", "4.0.1.23", "FFmpeg encoder"};
+    QTest::newRow("one table, PE32") << QList<VersionTable>{english} << TranslationList{{0x409, 0x4B0}} << 0x10B
+                                     << QStringList{"N-90708-g8daca7697b", "4.0.1.23", "FFmpeg encoder"};
     QTest::newRow("first listed translation, not first table")
         << QList<VersionTable>{english, german} << TranslationList{{0x407, 0x4B0}, {0x409, 0x4B0}} << 0x20B
         << QStringList{"2.0", "2.0.0.1", "Kodierer"};
@@ -250,11 +253,9 @@ void TestPeFile::versionResource_data()
         << QList<VersionTable>{{QStringLiteral("040904b0"), {{"FileVersion", "1.2"}, {"ProductVersion", ""}}}}
         << TranslationList{{0x409, 0x4B0}} << 0x20B << QStringList{"", "1.2", ""};
     QTest::newRow("listed translation without a table")
-        << QList<VersionTable>{english} << TranslationList{{0x40C, 0x4E4}} << 0x20B
-        << QStringList{"", "", ""};
-    QTest::newRow("no translation list: the first table")
-        << QList<VersionTable>{german, english} << TranslationList{} << 0x20B
-        << QStringList{"2.0", "2.0.0.1", "Kodierer"};
+        << QList<VersionTable>{english} << TranslationList{{0x40C, 0x4E4}} << 0x20B << QStringList{"", "", ""};
+    QTest::newRow("no translation list: the first table") << QList<VersionTable>{german, english} << TranslationList{}
+                                                          << 0x20B << QStringList{"2.0", "2.0.0.1", "Kodierer"};
 }
 
 void TestPeFile::versionResource()
@@ -314,7 +315,7 @@ void TestPeFile::noVersionResource()
 static QString ExpectedMachine()
 {
     const QString arch = QSysInfo::currentCpuArchitecture();
-    return arch == QLatin1String("x86_64") ? QStringLiteral("AMD64")
+    return arch == QLatin1String("x86_64")  ? QStringLiteral("AMD64")
            : arch == QLatin1String("arm64") ? QStringLiteral("ARM64")
                                             : arch;
 }

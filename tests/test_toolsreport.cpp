@@ -10,10 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <system_error>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -26,14 +29,17 @@ const QString kHyphens = QString(83, QLatin1Char('-'));
 QByteArray VersionedPe()
 {
     PeImageSpec spec;
-    spec.resources = ResourceSectionWithVersion(
-        VersionInfo({{QStringLiteral("040904b0"),
-                      {{"ProductVersion", "18.05.0.0"}, {"FileVersion", "18.5.0.0"}, {"FileDescription", "MediaInfo"}}}},
-                    {{0x409, 0x4B0}}));
+    spec.resources = ResourceSectionWithVersion(VersionInfo(
+        {{QStringLiteral("040904b0"),
+          {{"ProductVersion", "18.05.0.0"}, {"FileVersion", "18.5.0.0"}, {"FileDescription", "MediaInfo"}}}},
+        {{0x409, 0x4B0}}));
     return BuildPeImage(spec);
 }
 
-QString CrcText(const QString& path) { return QStringLiteral("$%1").arg(GetFileCrc32(path), 8, 16, QLatin1Char('0')).toUpper(); }
+QString CrcText(const QString& path)
+{
+    return QStringLiteral("$%1").arg(GetFileCrc32(path), 8, 16, QLatin1Char('0')).toUpper();
+}
 
 } // namespace
 
@@ -55,7 +61,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestToolsReport::initTestCase() { QVERIFY(m_dir.isValid()); }
+void TestToolsReport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
 
 void TestToolsReport::plainFileBlock_data()
 {
@@ -66,9 +75,12 @@ void TestToolsReport::plainFileBlock_data()
     QByteArray pattern;
     for (int i = 0; i < 1536; ++i)
         pattern.append(char(i % 256));
-    QTest::newRow("1536 bytes") << pattern << "1 536 bytes (1.50 KB)" << "$AD484D3F";
-    QTest::newRow("5 bytes") << QByteArray("12345") << "5 bytes ( 5 bytes)" << "$CBF53A1C";
-    QTest::newRow("empty") << QByteArray() << "0 bytes ( 0 bytes)" << "$00000000";
+    QTest::newRow("1536 bytes") << pattern << "1 536 bytes (1.50 KB)"
+                                << "$AD484D3F";
+    QTest::newRow("5 bytes") << QByteArray("12345") << "5 bytes ( 5 bytes)"
+                             << "$CBF53A1C";
+    QTest::newRow("empty") << QByteArray() << "0 bytes ( 0 bytes)"
+                           << "$00000000";
 }
 
 void TestToolsReport::plainFileBlock()
@@ -95,19 +107,23 @@ void TestToolsReport::noFileNoBlock()
     QCOMPARE(BuildToolFileReport(QString(), 18), QString());
     QCOMPARE(BuildToolFileReport(m_dir.filePath(QStringLiteral("missing")), 18), QString());
     QCOMPARE(BuildToolFileReport(m_dir.path(), 18), QString());
+
+    // A tool that exists but cannot be read fails the report instead of showing a made-up checksum.
+    QLocalServer socket;
+    QVERIFY(socket.listen(m_dir.filePath(QStringLiteral("socket"))));
+    QVERIFY_THROWS_EXCEPTION(std::system_error, BuildToolFileReport(socket.fullServerName(), 18));
 }
 
 void TestToolsReport::peBlock()
 {
     const QString path = m_dir.filePath(QStringLiteral("MediaInfo.dll"));
     WriteBytes(path, VersionedPe());
-    const QString expected = QStringLiteral("        File name: ") + path + kCrLf +
-                             QStringLiteral("        File size: 1 500 bytes (1.46 KB)") + kCrLf +
-                             QStringLiteral("       File CRC32: ") + CrcText(path) + kCrLf +
-                             QStringLiteral("      Binary type: 64-bit Executable / Win PE32+ / AMD64") + kCrLf +
-                             QStringLiteral("  Product version: 18.05.0.0") + kCrLf +
-                             QStringLiteral("     File version: 18.5.0.0") + kCrLf +
-                             QStringLiteral(" File description: MediaInfo");
+    const QString expected =
+        QStringLiteral("        File name: ") + path + kCrLf +
+        QStringLiteral("        File size: 1 500 bytes (1.46 KB)") + kCrLf + QStringLiteral("       File CRC32: ") +
+        CrcText(path) + kCrLf + QStringLiteral("      Binary type: 64-bit Executable / Win PE32+ / AMD64") + kCrLf +
+        QStringLiteral("  Product version: 18.05.0.0") + kCrLf + QStringLiteral("     File version: 18.5.0.0") + kCrLf +
+        QStringLiteral(" File description: MediaInfo");
     QCOMPARE(QFileInfo(path).size(), 1500);
     QCOMPARE(BuildToolFileReport(path, 18, [](const QString&) { return QStringLiteral("not asked"); }), expected);
 }

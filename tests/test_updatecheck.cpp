@@ -67,7 +67,10 @@ private:
 
 constexpr TStatusColors kNeutral{RGBColor(1, 2, 3), RGBColor(4, 5, 6)};
 
-QStringList Expanded(const QString& stored) { return SplitLines(ExpandLangText(stored)); }
+QStringList Expanded(const QString& stored)
+{
+    return SplitLines(ExpandLangText(stored));
+}
 
 // A version file of exactly `size` bytes whose "LastVersion=1.6" line starts at byte `keyAt`.
 QByteArray PaddedVersionFile(int keyAt, int size)
@@ -84,13 +87,13 @@ QByteArray PaddedVersionFile(int keyAt, int size)
 Q_DECLARE_METATYPE(crvn::TUpdateResult)
 
 // Runs one check to its end; the test stops when the check misbehaves on the way.
-#define RUN_CHECK(check, expected)                                                                                    \
-    do {                                                                                                              \
-        TUpdateResult result_;                                                                                        \
-        RunCheck(check, result_);                                                                                     \
-        if (QTest::currentTestFailed())                                                                               \
-            return;                                                                                                   \
-        QCOMPARE(result_, expected);                                                                                  \
+#define RUN_CHECK(check, expected)                                                                                     \
+    do {                                                                                                               \
+        TUpdateResult result_;                                                                                         \
+        RunCheck(check, result_);                                                                                      \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+        QCOMPARE(result_, expected);                                                                                   \
     } while (false)
 
 class TestUpdateCheck : public QObject
@@ -186,35 +189,45 @@ void TestUpdateCheck::outcomes_data()
     QTest::addColumn<QString>("releaseDate");
 
     const QByteArray file = "; published versions\r\n[VersionInfo]\r\nLastVersion=%1\r\nReleaseDate=2020-05-01\r\n";
-    QTest::newRow("1.5") << 200 << QByteArray(file).replace("%1", "1.5") << TUpdateResult::NoUpdates << "1.5" << "";
+    QTest::newRow("1.5") << 200 << QByteArray(file).replace("%1", "1.5") << TUpdateResult::NoUpdates << "1.5"
+                         << "";
     QTest::newRow("1.6") << 200 << QByteArray(file).replace("%1", "1.6") << TUpdateResult::UpdateAvailable << "1.6"
                          << "2020-05-01";
     QTest::newRow("2.0") << 200 << QByteArray(file).replace("%1", "2.0") << TUpdateResult::UpdateAvailable << "2.0"
                          << "2020-05-01";
-    QTest::newRow("1.10 is lower") << 200 << QByteArray(file).replace("%1", "1.10")
-                                   << TUpdateResult::InstalledIsNewer << "1.10" << "";
+    QTest::newRow("1.10 is lower") << 200 << QByteArray(file).replace("%1", "1.10") << TUpdateResult::InstalledIsNewer
+                                   << "1.10"
+                                   << "";
     QTest::newRow("blanks around names and value")
         << 200 << QByteArray("  [ versioninfo ]  \n  lastversion =   1.6   \n") << TUpdateResult::UpdateAvailable
-        << "1.6" << "";
+        << "1.6"
+        << "";
     QTest::newRow("key within the first 1024 bytes of 1100")
-        << 200 << PaddedVersionFile(1000, 1100) << TUpdateResult::UpdateAvailable << "1.6" << "";
+        << 200 << PaddedVersionFile(1000, 1100) << TUpdateResult::UpdateAvailable << "1.6"
+        << "";
     QTest::newRow("key past byte 1024 of 1100")
-        << 200 << PaddedVersionFile(1030, 1100) << TUpdateResult::CannotCheck << "" << "";
+        << 200 << PaddedVersionFile(1030, 1100) << TUpdateResult::CannotCheck << ""
+        << "";
     QTest::newRow("UTF-8 byte-order mark before the section")
         << 200 << QByteArray("\xEF\xBB\xBF[VersionInfo]\r\nLastVersion=1.6\r\n") << TUpdateResult::CannotCheck << ""
         << "";
     QTest::newRow("zero byte before the key")
-        << 200 << QByteArray("[VersionInfo]\r\n\0LastVersion=1.6\r\n", 33) << TUpdateResult::CannotCheck << "" << "";
+        << 200 << QByteArray("[VersionInfo]\r\n\0LastVersion=1.6\r\n", 33) << TUpdateResult::CannotCheck << ""
+        << "";
     QTest::newRow("no section") << 200 << QByteArray("LastVersion=1.6\r\n") << TUpdateResult::CannotCheck << ""
                                 << "";
     QTest::newRow("empty LastVersion") << 200 << QByteArray("[VersionInfo]\r\nLastVersion=\r\n")
-                                       << TUpdateResult::CannotCheck << "" << "";
+                                       << TUpdateResult::CannotCheck << ""
+                                       << "";
     QTest::newRow("HTML error page, status 404")
         << 404 << QByteArray("<html><head><title>404 Not Found</title></head><body>Not Found</body></html>")
-        << TUpdateResult::CannotCheck << "" << "";
-    QTest::newRow("404 without a body") << 404 << QByteArray() << TUpdateResult::ConnectionFailed << "" << "";
+        << TUpdateResult::CannotCheck << ""
+        << "";
+    QTest::newRow("404 without a body") << 404 << QByteArray() << TUpdateResult::ConnectionFailed << ""
+                                        << "";
     QTest::newRow("error page that holds a version file")
-        << 404 << QByteArray("[VersionInfo]\nLastVersion=1.6\n") << TUpdateResult::UpdateAvailable << "1.6" << "";
+        << 404 << QByteArray("[VersionInfo]\nLastVersion=1.6\n") << TUpdateResult::UpdateAvailable << "1.6"
+        << "";
 }
 
 void TestUpdateCheck::outcomes()
@@ -242,8 +255,8 @@ void TestUpdateCheck::outcomes()
         pane = Expanded(s.NoUpdates);
         break;
     case TUpdateResult::UpdateAvailable:
-        pane = Expanded(s.UpdatesAvailable)
-               << QString() << QStringLiteral("LatestVersion=") + latest << QStringLiteral("ReleaseDate=") + releaseDate;
+        pane = Expanded(s.UpdatesAvailable) << QString() << QStringLiteral("LatestVersion=") + latest
+                                            << QStringLiteral("ReleaseDate=") + releaseDate;
         colors = UpdateAvailableColors;
         download = true;
         break;

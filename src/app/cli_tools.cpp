@@ -15,7 +15,8 @@ int RunTools(const QStringList& args, const GlobalOptions& /*opts*/)
         return 0;
     }
     if (!args.isEmpty()) {
-        Err(QStringLiteral("corvana-cli tools: unexpected argument \"%1\" (usage: corvana-cli tools)").arg(args.first()));
+        Err(QStringLiteral("corvana-cli tools: unexpected argument \"%1\" (usage: corvana-cli tools)")
+                .arg(args.first()));
         return 2;
     }
     // The report's lines end in CR LF (the window and saved text); a terminal wants plain line feeds.

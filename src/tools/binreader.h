@@ -2,9 +2,13 @@
 /// Small helpers for reading binary headers: fixed-width integers from a byte buffer, and exact reads at an
 /// offset of a device.
 
+#include <QFile>
 #include <QIODevice>
+#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 namespace crvn {
 
@@ -12,7 +16,10 @@ namespace crvn {
 class ByteCursor
 {
 public:
-    explicit ByteCursor(const char* p, bool bigEndian = false) : m_p(reinterpret_cast<const unsigned char*>(p)), m_big(bigEndian) {}
+    explicit ByteCursor(const char* p, bool bigEndian = false)
+        : m_p(reinterpret_cast<const unsigned char*>(p)), m_big(bigEndian)
+    {
+    }
 
     std::uint8_t U8() { return *m_p++; }
     std::uint16_t U16() { return std::uint16_t(Read(2)); }
@@ -42,6 +49,32 @@ inline bool ReadExact(QIODevice& dev, std::int64_t pos, char* out, std::int64_t 
     if (pos < 0 || n < 0 || pos > dev.size() || dev.size() - pos < n || !dev.seek(pos))
         return false;
     return dev.read(out, n) == n;
+}
+
+/// Opens a file for reading; throws std::system_error with the file layer's message when it cannot.
+inline void OpenForReading(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::system_error(
+            std::make_error_code(std::errc::io_error),
+            QStringLiteral("Cannot open file \"%1\": %2").arg(file.fileName(), file.errorString()).toStdString());
+}
+
+/// One row of a machine-name table.
+struct TMachineName
+{
+    std::uint16_t value;
+    const char* name;
+};
+
+/// The name of `machine` in `table`; "UNKNOWN (n)" for values the table lacks.
+template <std::size_t N> QString LookupMachineName(const TMachineName (&table)[N], std::uint16_t machine)
+{
+    for (const TMachineName& m : table) {
+        if (m.value == machine)
+            return QString::fromLatin1(m.name);
+    }
+    return QStringLiteral("UNKNOWN (%1)").arg(machine);
 }
 
 } // namespace crvn

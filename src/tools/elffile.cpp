@@ -6,24 +6,16 @@
 #include <QFileInfo>
 
 #include <iterator>
-#include <system_error>
 
 namespace crvn {
 
 namespace {
 
-struct MachineName
-{
-    std::uint16_t value;
-    const char* name;
-};
-
 // Names shared with the PE table where the machine is the same ("Intel 386", "AMD64", "Intel Itanium 64").
-constexpr MachineName kElfMachines[] = {
-    {0, "Unknown (0)"},     {2, "SPARC"},       {3, "Intel 386"},       {8, "MIPS"},
-    {20, "PowerPC"},        {21, "PowerPC 64"}, {22, "IBM S/390"},      {40, "ARM"},
-    {43, "SPARC V9"},       {50, "Intel Itanium 64"}, {62, "AMD64"},    {183, "ARM64"},
-    {243, "RISC-V"},        {258, "LoongArch"},
+constexpr TMachineName kElfMachines[] = {
+    {0, "Unknown (0)"}, {2, "SPARC"},      {3, "Intel 386"}, {8, "MIPS"},        {20, "PowerPC"},
+    {21, "PowerPC 64"}, {22, "IBM S/390"}, {40, "ARM"},      {43, "SPARC V9"},   {50, "Intel Itanium 64"},
+    {62, "AMD64"},      {183, "ARM64"},    {243, "RISC-V"},  {258, "LoongArch"},
 };
 static_assert(std::size(kElfMachines) == 14);
 
@@ -38,11 +30,7 @@ constexpr std::int64_t kMaxDynamicBytes = 1 << 20;
 
 QString ElfMachineName(std::uint16_t machine)
 {
-    for (const MachineName& m : kElfMachines) {
-        if (m.value == machine)
-            return QString::fromLatin1(m.name);
-    }
-    return QStringLiteral("UNKNOWN (%1)").arg(machine);
+    return LookupMachineName(kElfMachines, machine);
 }
 
 void TElfFile::Reset()
@@ -66,10 +54,7 @@ void TElfFile::GetFileInfo()
     if (FileName.isEmpty() || !fi.exists() || fi.isDir())
         return;
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::system_error(std::make_error_code(std::errc::io_error),
-                                QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, f.errorString())
-                                    .toStdString());
+    OpenForReading(f);
     FileSize = f.size();
 
     char ident[16];
@@ -90,7 +75,7 @@ void TElfFile::GetFileInfo()
     ByteCursor c(h + 16, BigEndian);
     Type = c.U16();
     Machine = c.U16();
-    c.Skip(4); // e_version
+    c.Skip(4);            // e_version
     c.Skip(wide ? 8 : 4); // e_entry
     const std::int64_t phoff = std::int64_t(wide ? c.U64() : c.U32());
     c.Skip(wide ? 8 : 4); // e_shoff
@@ -100,8 +85,7 @@ void TElfFile::GetFileInfo()
 
     // The program header table must be there: a copy cut short inside it is not a usable binary.
     const int minEntry = wide ? 56 : 32;
-    if (phnum > 0 && (phentsize < minEntry || phoff <= 0 || phoff > FileSize ||
-                      (FileSize - phoff) / phentsize < phnum))
+    if (phnum > 0 && (phentsize < minEntry || phoff <= 0 || phoff > FileSize || (FileSize - phoff) / phentsize < phnum))
         return;
 
     std::int64_t dynOffset = -1, dynSize = 0;

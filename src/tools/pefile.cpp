@@ -7,19 +7,12 @@
 #include <QFileInfo>
 
 #include <iterator>
-#include <system_error>
 
 namespace crvn {
 
 namespace {
 
-struct MachineName
-{
-    std::uint16_t value;
-    const char* name;
-};
-
-constexpr MachineName kMachineNames[] = {
+constexpr TMachineName kMachineNames[] = {
     {0x0000, "Unknown (0)"},
     {0x014C, "Intel 386"},
     {0x014D, "Intel 486"},
@@ -97,8 +90,7 @@ TImageFileHeader ParseFileHeader(const char* p)
 }
 
 // The two optional-header forms differ only in BaseOfData and in the width of five fields.
-template <typename T, bool Wide>
-T ParseOptionalHeader(const char* p)
+template <typename T, bool Wide> T ParseOptionalHeader(const char* p)
 {
     ByteCursor c(p);
     T h;
@@ -148,14 +140,13 @@ T ParseOptionalHeader(const char* p)
 
 QString PeMachineName(std::uint16_t machine)
 {
-    for (const MachineName& m : kMachineNames) {
-        if (m.value == machine)
-            return QString::fromLatin1(m.name);
-    }
-    return QStringLiteral("UNKNOWN (%1)").arg(machine);
+    return LookupMachineName(kMachineNames, machine);
 }
 
-TPeFile::TPeFile() { Reset(); }
+TPeFile::TPeFile()
+{
+    Reset();
+}
 
 void TPeFile::Reset()
 {
@@ -184,10 +175,7 @@ void TPeFile::GetFileInfo()
     Bits = 0;
     OptionalHeaderMagicStr.clear();
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::system_error(std::make_error_code(std::errc::io_error),
-                                QStringLiteral("Cannot open file \"%1\": %2").arg(FileName, file.errorString())
-                                    .toStdString());
+    OpenForReading(file);
     FileSize = file.size();
 
     // Headers are read with several small seeks: cheaper from memory when the file is not huge.

@@ -93,19 +93,19 @@ class TPeFile
 public:
     TPeFile();
 
-    QString FileName;                ///< file to inspect; set before GetFileInfo
-    bool IsValidPeFile = false;      ///< true after a successful GetFileInfo
+    QString FileName;           ///< file to inspect; set before GetFileInfo
+    bool IsValidPeFile = false; ///< true after a successful GetFileInfo
     TImageDosHeader DosHeader;
     std::uint32_t PeSignature = 0;
     TImageFileHeader FileHeader;
-    std::uint8_t Bits = 0;           ///< 32, 64, or 0 when unknown
+    std::uint8_t Bits = 0; ///< 32, 64, or 0 when unknown
     TImageOptionalHeader32 OptionalHeader32;
     TImageOptionalHeader64 OptionalHeader64;
-    QString OptionalHeaderMagicStr;  ///< "PE32", "PE32+" or empty
-    QString InfoStr;                 ///< e.g. "Library / Win PE32 / Intel 386"
+    QString OptionalHeaderMagicStr; ///< "PE32", "PE32+" or empty
+    QString InfoStr;                ///< e.g. "Library / Win PE32 / Intel 386"
     std::int64_t Offset_PeSignature = -1;
     std::int64_t Offset_FileHeader = -1;
-    std::int64_t Offset_PeHeader = -1; ///< offset of the optional header
+    std::int64_t Offset_PeHeader = -1;            ///< offset of the optional header
     std::int32_t MaxMemoryStreamSize = 104857600; ///< larger files are read in place, not loaded whole
     std::int64_t FileSize = 0;
 

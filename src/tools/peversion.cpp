@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <system_error>
 #include <vector>
 
 namespace crvn {
@@ -16,7 +15,7 @@ namespace {
 constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kVsVersionInfoId = 1;
 constexpr int kSectionHeaderSize = 40;
-constexpr int kMaxSections = 4096;      // far above what any linker writes; bounds a hostile header
+constexpr int kMaxSections = 4096; // far above what any linker writes; bounds a hostile header
 constexpr int kMaxDirEntries = 4096;
 constexpr std::uint32_t kMaxVersionInfoSize = 0xFFFF; // wLength is 16 bits wide
 
@@ -69,8 +68,8 @@ public:
             ByteCursor ec(e);
             const std::uint32_t name = ec.U32();
             const std::uint32_t data = ec.U32();
-            out.push_back({(name & 0x80000000u) != 0, name & 0x7FFFFFFFu, (data & 0x80000000u) != 0,
-                           data & 0x7FFFFFFFu});
+            out.push_back(
+                {(name & 0x80000000u) != 0, name & 0x7FFFFFFFu, (data & 0x80000000u) != 0, data & 0x7FFFFFFFu});
         }
         return true;
     }
@@ -128,9 +127,15 @@ struct VerBlock
     int end = 0;
 };
 
-int Align4(int pos) { return (pos + 3) & ~3; }
+int Align4(int pos)
+{
+    return (pos + 3) & ~3;
+}
 
-std::uint16_t U16At(const QByteArray& d, int pos) { return ByteCursor(d.constData() + pos).U16(); }
+std::uint16_t U16At(const QByteArray& d, int pos)
+{
+    return ByteCursor(d.constData() + pos).U16();
+}
 
 bool ParseBlock(const QByteArray& d, int pos, int limit, VerBlock& b)
 {
@@ -155,8 +160,7 @@ bool ParseBlock(const QByteArray& d, int pos, int limit, VerBlock& b)
 }
 
 // Calls f(child) for each child block of `parent`.
-template <typename F>
-void ForEachChild(const QByteArray& d, const VerBlock& parent, F f)
+template <typename F> void ForEachChild(const QByteArray& d, const VerBlock& parent, F f)
 {
     int pos = parent.childrenStart;
     VerBlock child;
@@ -243,10 +247,7 @@ std::optional<TFileVersionStrings> ReadPeVersionStrings(const TPeFile& pe)
         return std::nullopt;
 
     QFile file(pe.FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::system_error(std::make_error_code(std::errc::io_error),
-                                QStringLiteral("Cannot open file \"%1\": %2").arg(pe.FileName, file.errorString())
-                                    .toStdString());
+    OpenForReading(file);
     const ResourceReader rr(file, ReadSections(file, pe));
     const std::int64_t root = rr.RvaToOffset(dir->VirtualAddress);
     if (root < 0)

@@ -16,7 +16,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString Label(const char* text, int width) { return QString::fromLatin1(text).rightJustified(width, QLatin1Char(' ')); }
+QString Label(const char* text, int width)
+{
+    return QString::fromLatin1(text).rightJustified(width, QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -76,8 +79,8 @@ QString BuildToolsReport(int labelWidth)
     const QString ffmpeg = LocateFFmpeg(AppParams);
     const QString mediaInfo = LocateMediaInfoDll(AppParams);
     const QString separator = kCrLf + QString(83, QLatin1Char('-'));
-    return QStringLiteral("FFmpeg") + kCrLf + BuildToolFileReport(ffmpeg, labelWidth, FFmpegVersionLine) +
-           separator + kCrLf + QStringLiteral("MediaInfo") + kCrLf +
+    return QStringLiteral("FFmpeg") + kCrLf + BuildToolFileReport(ffmpeg, labelWidth, FFmpegVersionLine) + separator +
+           kCrLf + QStringLiteral("MediaInfo") + kCrLf +
            BuildToolFileReport(mediaInfo, labelWidth, MediaInfoLibraryVersion) + separator;
 }
 

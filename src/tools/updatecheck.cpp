@@ -22,11 +22,20 @@ TVersionFileInfo ParseVersionFile(const QString& text)
     return info;
 }
 
-int CompareVersionText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive); }
+int CompareVersionText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseSensitive);
+}
 
-QString VersionFileUrl(const QString& site) { return site + QStringLiteral("/products/corvana/ver.ini"); }
+QString VersionFileUrl(const QString& site)
+{
+    return site + QStringLiteral("/products/corvana/ver.ini");
+}
 
-QString ProductPageUrl(const QString& site) { return site + QStringLiteral("/products/corvana/"); }
+QString ProductPageUrl(const QString& site)
+{
+    return site + QStringLiteral("/products/corvana/");
+}
 
 TUpdateCheck::TUpdateCheck(QString versionFileUrl, TStatusColors neutral, QObject* parent)
     : QObject(parent), StatusNone(neutral), StatusNoUpdates(neutral), TimeoutMs(UrlTextTimeoutMs),
@@ -37,7 +46,10 @@ TUpdateCheck::TUpdateCheck(QString versionFileUrl, TStatusColors neutral, QObjec
 
 TUpdateCheck::~TUpdateCheck() = default;
 
-void TUpdateCheck::Show(const QString& text) { m_pane = SplitLines(text); }
+void TUpdateCheck::Show(const QString& text)
+{
+    m_pane = SplitLines(text);
+}
 
 void TUpdateCheck::Append(const QString& text)
 {

@@ -72,7 +72,10 @@ TUrlTextDownload::TUrlTextDownload(QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &TUrlTextDownload::OnTimeout);
 }
 
-TUrlTextDownload::~TUrlTextDownload() { Abort(); }
+TUrlTextDownload::~TUrlTextDownload()
+{
+    Abort();
+}
 
 void TUrlTextDownload::Start(const QUrl& url, int timeoutMs)
 {
@@ -122,13 +125,16 @@ void TUrlTextDownload::OnFinished()
     const QNetworkReply::NetworkError err = m_reply->error();
     const QString scheme = m_reply->url().scheme();
     const bool isHttp = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    const bool answered = isHttp ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                                 : err == QNetworkReply::NoError;
+    const bool answered =
+        isHttp ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() : err == QNetworkReply::NoError;
     const bool transportFailure = err != QNetworkReply::NoError && int(err) < 200;
     Finish(!answered || transportFailure);
 }
 
-void TUrlTextDownload::OnTimeout() { Finish(true); }
+void TUrlTextDownload::OnTimeout()
+{
+    Finish(true);
+}
 
 void TUrlTextDownload::Finish(bool failed)
 {

@@ -39,9 +39,9 @@ struct PeImageSpec
     std::uint16_t machine = 0x8664;
     std::uint16_t characteristics = 0x0022; // executable image, large-address aware
     std::uint16_t magic = 0x20B;
-    int optionalHeaderBytes = 240;          // how many optional-header bytes the file holds
-    std::int32_t peOffset = 0x80;           // the new-header offset stored at position 60
-    QByteArray resources;                   // a resource section (see ResourceSectionWithVersion), or empty
+    int optionalHeaderBytes = 240; // how many optional-header bytes the file holds
+    std::int32_t peOffset = 0x80;  // the new-header offset stored at position 60
+    QByteArray resources;          // a resource section (see ResourceSectionWithVersion), or empty
 };
 
 constexpr std::uint32_t kResourceRva = 0x1000;
@@ -118,7 +118,7 @@ inline QByteArray VersionString(const QString& name, const QString& value)
 }
 
 using VersionTable = QPair<QString, QList<QPair<QString, QString>>>; // "040904b0", {name, value}...
-using TranslationList = QList<QPair<int, int>>;                        // {language, code page}...
+using TranslationList = QList<QPair<int, int>>;                      // {language, code page}...
 
 // A VS_VERSIONINFO with the given string tables and translation list (language, code page pairs).
 inline QByteArray VersionInfo(const QList<VersionTable>& tables, const TranslationList& translations)
@@ -141,8 +141,7 @@ inline QByteArray VersionInfo(const QList<VersionTable>& tables, const Translati
             AppendU16(list, std::uint16_t(lang));
             AppendU16(list, std::uint16_t(cp));
         }
-        const QByteArray var =
-            VersionBlock(QStringLiteral("Translation"), list, std::uint16_t(list.size()), false);
+        const QByteArray var = VersionBlock(QStringLiteral("Translation"), list, std::uint16_t(list.size()), false);
         top << VersionBlock(QStringLiteral("VarFileInfo"), {}, 0, true, {var});
     }
     return VersionBlock(QStringLiteral("VS_VERSION_INFO"), fixed, 52, false, top);

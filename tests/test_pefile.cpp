@@ -96,12 +96,12 @@ void TestPeFile::headers()
     QFETCH(int, bits);
     QFETCH(QString, info);
 
-    PeImageSpec spec;
-    spec.machine = std::uint16_t(machine);
-    spec.characteristics = std::uint16_t(characteristics);
-    spec.magic = std::uint16_t(magic);
-    spec.optionalHeaderBytes = optionalBytes;
-    const QString path = Write(QStringLiteral("image.bin"), BuildPeImage(spec));
+    PeImageLayout layout;
+    layout.machine = std::uint16_t(machine);
+    layout.characteristics = std::uint16_t(characteristics);
+    layout.magic = std::uint16_t(magic);
+    layout.optionalHeaderBytes = optionalBytes;
+    const QString path = Write(QStringLiteral("image.bin"), BuildPeImage(layout));
 
     // The same answers whether the file is loaded whole or read in place.
     for (const int maxMemory : {104857600, 0}) {
@@ -132,7 +132,7 @@ void TestPeFile::notPe_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    PeImageSpec good;
+    PeImageLayout good;
     QByteArray image = BuildPeImage(good);
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("63 bytes") << image.left(63);
@@ -265,12 +265,12 @@ void TestPeFile::versionResource()
     QFETCH(int, magic);
     QFETCH(QStringList, expected);
 
-    PeImageSpec spec;
-    spec.magic = std::uint16_t(magic);
-    spec.optionalHeaderBytes = magic == 0x10B ? 224 : 240;
-    spec.resources = ResourceSectionWithVersion(VersionInfo(tables, translations));
+    PeImageLayout layout;
+    layout.magic = std::uint16_t(magic);
+    layout.optionalHeaderBytes = magic == 0x10B ? 224 : 240;
+    layout.resources = ResourceSectionWithVersion(VersionInfo(tables, translations));
     TPeFile pe;
-    pe.FileName = Write(QStringLiteral("versioned.exe"), BuildPeImage(spec));
+    pe.FileName = Write(QStringLiteral("versioned.exe"), BuildPeImage(layout));
     pe.GetFileInfo();
     QVERIFY(pe.IsValidPeFile);
     const auto ver = ReadPeVersionStrings(pe);
@@ -290,21 +290,21 @@ void TestPeFile::noVersionResource()
     // Resource data that is not a VS_VERSIONINFO, and a directory pointing outside the file.
     QByteArray bogus = VersionInfo({}, {});
     bogus.replace(6, 2, "W\0", 2); // key now starts with "W"
-    PeImageSpec spec;
-    spec.resources = ResourceSectionWithVersion(bogus);
-    pe.FileName = Write(QStringLiteral("bogus.exe"), BuildPeImage(spec));
+    PeImageLayout layout;
+    layout.resources = ResourceSectionWithVersion(bogus);
+    pe.FileName = Write(QStringLiteral("bogus.exe"), BuildPeImage(layout));
     pe.GetFileInfo();
     QVERIFY(pe.IsValidPeFile);
     QVERIFY(!ReadPeVersionStrings(pe));
 
-    QByteArray broken = BuildPeImage(spec);
+    QByteArray broken = BuildPeImage(layout);
     PutU32(broken, 0x400 + 0x48, 0x7FFFFFF0); // data entry RVA in no section
     pe.FileName = Write(QStringLiteral("broken.exe"), broken);
     pe.GetFileInfo();
     QVERIFY(pe.IsValidPeFile);
     QVERIFY(!ReadPeVersionStrings(pe));
 
-    QByteArray cut = BuildPeImage(spec);
+    QByteArray cut = BuildPeImage(layout);
     cut.truncate(0x400 + 0x60); // the version data is cut off
     pe.FileName = Write(QStringLiteral("cut.exe"), cut);
     pe.GetFileInfo();

@@ -28,12 +28,12 @@ const QString kHyphens = QString(83, QLatin1Char('-'));
 
 QByteArray VersionedPe()
 {
-    PeImageSpec spec;
-    spec.resources = ResourceSectionWithVersion(VersionInfo(
+    PeImageLayout layout;
+    layout.resources = ResourceSectionWithVersion(VersionInfo(
         {{QStringLiteral("040904b0"),
           {{"ProductVersion", "18.05.0.0"}, {"FileVersion", "18.5.0.0"}, {"FileDescription", "MediaInfo"}}}},
         {{0x409, 0x4B0}}));
-    return BuildPeImage(spec);
+    return BuildPeImage(layout);
 }
 
 QString CrcText(const QString& path)
@@ -142,13 +142,13 @@ void TestToolsReport::labelsLongerThanWidth()
 
 void TestToolsReport::peWithoutVersionAsksNoTool()
 {
-    PeImageSpec spec;
-    spec.machine = 0x014C;
-    spec.characteristics = 0x2102;
-    spec.magic = 0x10B;
-    spec.optionalHeaderBytes = 224;
+    PeImageLayout layout;
+    layout.machine = 0x014C;
+    layout.characteristics = 0x2102;
+    layout.magic = 0x10B;
+    layout.optionalHeaderBytes = 224;
     const QString path = m_dir.filePath(QStringLiteral("plain.dll"));
-    WriteBytes(path, BuildPeImage(spec));
+    WriteBytes(path, BuildPeImage(layout));
     int asked = 0;
     const QStringList lines = BuildToolFileReport(path, 18, [&asked](const QString&) {
                                   ++asked;

@@ -34,7 +34,7 @@ inline void Pad4(QByteArray& b)
         b.append('\0');
 }
 
-struct PeImageSpec
+struct PeImageLayout
 {
     std::uint16_t machine = 0x8664;
     std::uint16_t characteristics = 0x0022; // executable image, large-address aware
@@ -47,7 +47,7 @@ struct PeImageSpec
 constexpr std::uint32_t kResourceRva = 0x1000;
 
 // DOS header, "PE\0\0", file header, optional header and, with resources, one ".rsrc" section.
-inline QByteArray BuildPeImage(const PeImageSpec& s)
+inline QByteArray BuildPeImage(const PeImageLayout& s)
 {
     QByteArray b(64, '\0');
     b[0] = 'M';

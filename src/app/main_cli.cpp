@@ -26,8 +26,13 @@ void Err(const QString& text)
     std::fputc('\n', stderr);
 }
 
+int RunInfo(const QStringList& args, const GlobalOptions& opts);
+int RunTools(const QStringList& args, const GlobalOptions& opts);
+
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
+    {"info", "info FILE...", "print the information report of each media file", RunInfo},
+    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -51,6 +51,8 @@ private slots:
     void multipleFramesMessageShowsNothing();
     void filter_data();
     void filter();
+    void cacheGivesTheSameViews_data();
+    void cacheGivesTheSameViews();
     void realFFmpegOutput();
 };
 
@@ -206,21 +208,21 @@ void TestConev::hiddenOutputWaitsForSummary()
     st.HideEncoderOutput = true;
     st.ExpectedFrames = 3000;
     QStringList output = Banner();
-    QCOMPARE(conev(output, st).OutputText, QStringLiteral("Please wait..."));
+    QCOMPARE(conev(output, st).OutputText(), QStringLiteral("Please wait..."));
     output << SpecLine;
     TProgressView v = conev(output, st);
-    QCOMPARE(v.OutputText, QStringLiteral("Please wait..."));
+    QCOMPARE(v.OutputText(), QStringLiteral("Please wait..."));
     QCOMPARE(v.Percent, 50);
     QCOMPARE(output.size(), Banner().size() + 1); // nothing filtered while hidden
     output << "video:79kB audio:96kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 7.3%" << "";
     v = conev(output, st);
-    QCOMPARE(v.OutputText, output.join('\n'));
-    QVERIFY(v.OutputText.startsWith(QStringLiteral("ffmpeg version")));
+    QCOMPARE(v.OutputText(), output.join('\n'));
+    QVERIFY(v.OutputText().startsWith(QStringLiteral("ffmpeg version")));
     QVERIFY(!v.ScrollToBottom);
 
     // At 100 % the whole output shows even before the summary.
     QStringList done = Banner() << QString(SpecLine).replace("1500", "3000");
-    QCOMPARE(conev(done, st).OutputText, done.join('\n'));
+    QCOMPARE(conev(done, st).OutputText(), done.join('\n'));
 }
 
 void TestConev::shownOutputIsFiltered()
@@ -232,9 +234,9 @@ void TestConev::shownOutputIsFiltered()
     const QStringList kept{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':",
                            "  Duration: 00:02:00.00, start: 0.000000, bitrate: 262 kb/s", SpecLine};
     QCOMPARE(output, kept);
-    QCOMPARE(v.OutputText, kept.join('\n'));
+    QCOMPARE(v.OutputText(), kept.join('\n'));
     QVERIFY(v.ScrollToBottom);
-    QVERIFY(!v.OutputText.contains(QStringLiteral("Press [q]")));
+    QVERIFY(!v.OutputText().contains(QStringLiteral("Press [q]")));
 }
 
 void TestConev::multipleFramesMessageShowsNothing()
@@ -302,6 +304,61 @@ void TestConev::filter()
     QCOMPARE(output, expected);
 }
 
+void TestConev::cacheGivesTheSameViews_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("output shown") << false;
+    QTest::newRow("output hidden") << true;
+}
+
+void TestConev::cacheGivesTheSameViews()
+{
+    // The runner's moves (append, redraw the last line, a new run) over a mix of lines; the cached
+    // computation must match the full one after every step.
+    QFETCH(bool, hidden);
+    const QStringList pool = Banner() + QStringList{SpecLine,
+                                                    QString(SpecLine).replace("1500", "1800"),
+                                                    "size=    1024kB time=00:00:10.00 speed=50x",
+                                                    "",
+                                                    "  ",
+                                                    "Multiple frames in a packet from stream 0",
+                                                    "Past duration 0.99 too large",
+                                                    "[mp3 @ 0x1] Header missing",
+                                                    "video:79kB audio:96kB global headers:0kB muxing overhead: 7%",
+                                                    "Stream mapping:"};
+    TConevInput st;
+    st.HideEncoderOutput = hidden;
+    st.ExpectedFrames = 3000;
+    TConevCache cache;
+    QStringList cached, full;
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const quint32 move = next(100);
+        const QString line = pool.at(next(quint32(pool.size())));
+        if (move < 2) {
+            cached.clear();
+        } else if (move < 40 && !cached.isEmpty()) {
+            cached.last() = line;
+        } else {
+            cached << line;
+        }
+        full = cached;
+        const TProgressView a = conev(cached, st, ConevTexts(), &cache);
+        const TProgressView b = conev(full, st);
+        QCOMPARE(cached, full);
+        QCOMPARE(a.Changed, b.Changed);
+        QCOMPARE(a.Percent, b.Percent);
+        QCOMPARE(a.StatusHtml, b.StatusHtml);
+        QCOMPARE(a.OutputLines, b.OutputLines);
+        QCOMPARE(a.Figures.SpeedHtml, b.Figures.SpeedHtml);
+        QCOMPARE(a.Figures.Fps, b.Figures.Fps);
+    }
+}
+
 void TestConev::realFFmpegOutput()
 {
     // A banner that ran into the progress line is freed from it.
@@ -330,7 +387,7 @@ void TestConev::realFFmpegOutput()
     }
     QVERIFY(!views.isEmpty());
     for (const TProgressView& v : views)
-        QVERIFY(!v.OutputText.contains(QStringLiteral("Press [q]")) && !v.OutputText.contains("ffmpeg version"));
+        QVERIFY(!v.OutputText().contains(QStringLiteral("Press [q]")) && !v.OutputText().contains("ffmpeg version"));
     const TProgressView& last = views.last();
     QCOMPARE(last.Percent, 100);
     QCOMPARE(last.Figures.Frames, QStringLiteral("50"));

@@ -239,6 +239,15 @@ void TestConRun::exePathWithBlanksAndQuotes()
     QStringList lines;
     QCOMPARE(RunConsole(exe, {"out:ok\\n", "exit:4"}, lines), 4u);
     QCOMPARE(lines, (QStringList{"ok", ""}));
+
+    // A relative path names the file from our working folder, whatever the child's working folder.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    lines.clear();
+    const std::uint32_t rc = RunConsole(QStringLiteral("./fake child"), {"pwd"}, lines, {}, QStringLiteral("/"));
+    QDir::setCurrent(before);
+    QCOMPARE(rc, 0u);
+    QCOMPARE(lines, (QStringList{"/", ""}));
 }
 
 void TestConRun::workingFolder()

@@ -165,12 +165,73 @@ QString StatusLine(const TConevInput& st, const TProgressFigures& fig, const TCo
            QString::number(st.ExpectedFrames) + Separator + fig.SizeHtml;
 }
 
+// Scans lines [begin, end) from the bottom up, so that a line nearer the top overwrites what a lower one gave.
+void ScanLines(const QStringList& lines, qsizetype begin, qsizetype end, TProgressScan& scan)
+{
+    static const QLatin1String sizeKey("size="), speedKey("speed="), frameKey("frame="), fpsKey("fps=");
+    static const QLatin1String headers("global headers:"), overhead("muxing overhead:");
+    TProgressFigures& fig = scan.Figures;
+    for (qsizetype i = end - 1; i >= begin; --i) {
+        const QString& line = lines.at(i);
+        if (const qsizetype k = line.indexOf(sizeKey); k >= 0) {
+            const QString size = SizeText(FirstWord(After(line, k + sizeKey.size())));
+            if (!size.isEmpty()) {
+                fig.SizeHtml = size;
+                scan.HasSize = true;
+            }
+        }
+        if (const qsizetype k = line.indexOf(speedKey); k >= 0) {
+            fig.Speed = FirstWord(After(line, k + speedKey.size()));
+            fig.SpeedHtml = QStringLiteral(" <b><FONT bgcolor=\"#496954\" color=\"#E0EBE0\">  ") +
+                            fig.Speed.toHtmlEscaped() + QStringLiteral("  </FONT></b> ");
+            scan.HasSpeed = true;
+        }
+        if (line.startsWith(frameKey, Qt::CaseInsensitive)) {
+            const QString rest = line.mid(frameKey.size());
+            if (const qsizetype k = rest.indexOf(fpsKey); k >= 0) {
+                const QString frames = rest.left(k).trimmed();
+                if (IsInteger(frames)) {
+                    fig.Frames = frames;
+                    scan.HasFrames = true;
+                }
+                fig.Fps = FirstWord(After(rest, k + fpsKey.size()));
+                scan.HasFps = true;
+            }
+        }
+        scan.HasHeaders = scan.HasHeaders || line.contains(headers);
+        scan.HasOverhead = scan.HasOverhead || line.contains(overhead);
+    }
+}
+
 } // namespace
 
-void FilterEncoderOutput(QStringList& EncoderOutput)
+void TProgressScan::Overlay(const TProgressScan& upper)
+{
+    if (upper.HasFrames) {
+        Figures.Frames = upper.Figures.Frames;
+        HasFrames = true;
+    }
+    if (upper.HasFps) {
+        Figures.Fps = upper.Figures.Fps;
+        HasFps = true;
+    }
+    if (upper.HasSpeed) {
+        Figures.Speed = upper.Figures.Speed;
+        Figures.SpeedHtml = upper.Figures.SpeedHtml;
+        HasSpeed = true;
+    }
+    if (upper.HasSize) {
+        Figures.SizeHtml = upper.Figures.SizeHtml;
+        HasSize = true;
+    }
+    HasHeaders = HasHeaders || upper.HasHeaders;
+    HasOverhead = HasOverhead || upper.HasOverhead;
+}
+
+void FilterEncoderOutput(QStringList& EncoderOutput, qsizetype from)
 {
     static const QLatin1String bannerJoin("ffmpeg.org)frame=");
-    for (qsizetype i = EncoderOutput.size() - 1; i >= 0; --i) {
+    for (qsizetype i = EncoderOutput.size() - 1; i >= std::max<qsizetype>(from, 0); --i) {
         if (IsBlank(EncoderOutput.at(i))) {
             EncoderOutput.removeAt(i);
             continue;
@@ -185,47 +246,49 @@ void FilterEncoderOutput(QStringList& EncoderOutput)
 
 TProgressFigures ParseProgress(const QStringList& EncoderOutput)
 {
-    static const QLatin1String sizeKey("size="), speedKey("speed="), frameKey("frame="), fpsKey("fps=");
-    TProgressFigures fig;
-    for (qsizetype i = EncoderOutput.size() - 1; i >= 0; --i) {
-        const QString& line = EncoderOutput.at(i);
-        if (const qsizetype k = line.indexOf(sizeKey); k >= 0) {
-            const QString size = SizeText(FirstWord(After(line, k + sizeKey.size())));
-            if (!size.isEmpty())
-                fig.SizeHtml = size;
-        }
-        if (const qsizetype k = line.indexOf(speedKey); k >= 0) {
-            fig.Speed = FirstWord(After(line, k + speedKey.size()));
-            fig.SpeedHtml = QStringLiteral(" <b><FONT bgcolor=\"#496954\" color=\"#E0EBE0\">  ") +
-                            fig.Speed.toHtmlEscaped() + QStringLiteral("  </FONT></b> ");
-        }
-        if (line.startsWith(frameKey, Qt::CaseInsensitive)) {
-            const QString rest = line.mid(frameKey.size());
-            if (const qsizetype k = rest.indexOf(fpsKey); k >= 0) {
-                const QString frames = rest.left(k).trimmed();
-                if (IsInteger(frames))
-                    fig.Frames = frames;
-                fig.Fps = FirstWord(After(rest, k + fpsKey.size()));
-            }
-        }
-    }
-    return fig;
+    TProgressScan scan;
+    ScanLines(EncoderOutput, 0, EncoderOutput.size(), scan);
+    return scan.Figures;
 }
 
-TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const TConevTexts& texts)
+TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const TConevTexts& texts,
+                    TConevCache* cache)
 {
+    TConevCache scratch;
+    TConevCache& c = cache ? *cache : scratch;
+    const bool filter = !state.HideEncoderOutput;
+    if (c.Done > EncoderOutput.size() || c.Filtered != filter ||
+        (c.Done > 0 && (EncoderOutput.first() != c.FirstDone || EncoderOutput.at(c.Done - 1) != c.LastDone))) {
+        c = {};
+        c.Filtered = filter;
+    }
+
     TProgressView view;
-    if (!state.HideEncoderOutput)
-        FilterEncoderOutput(EncoderOutput);
+    if (filter)
+        FilterEncoderOutput(EncoderOutput, c.Done);
     // This message can come in floods; the line that brings it changes nothing on screen.
     if (!EncoderOutput.isEmpty() &&
         EncoderOutput.last().startsWith(QLatin1String("Multiple frames in a packet from stream"), Qt::CaseInsensitive))
         return view;
 
+    TProgressScan scan;
+    ScanLines(EncoderOutput, c.Done, EncoderOutput.size(), scan);
+    scan.Overlay(c.Top);
+    // Every line but the last is final: the runner only ever redraws the last one.
+    if (const qsizetype done = EncoderOutput.size() - 1; done > c.Done) {
+        TProgressScan top;
+        ScanLines(EncoderOutput, c.Done, done, top);
+        top.Overlay(c.Top);
+        c.Top = top;
+        c.Done = done;
+        c.FirstDone = EncoderOutput.first();
+        c.LastDone = EncoderOutput.at(done - 1);
+    }
+
     view.Changed = true;
-    view.Figures = ParseProgress(EncoderOutput);
+    view.Figures = scan.Figures;
     qint64 frames = 0;
-    if (IsInteger(view.Figures.Frames, &frames) && frames > 0 && state.ExpectedFrames != 0) {
+    if (scan.HasFrames && IsInteger(scan.Figures.Frames, &frames) && frames > 0 && state.ExpectedFrames != 0) {
         const qint64 p = Round(static_cast<double>(frames) * 100.0 / state.ExpectedFrames);
         view.Percent = static_cast<int>(std::clamp<qint64>(p, 0, 100));
     }
@@ -236,15 +299,13 @@ TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const 
         view.Caption = texts.lblProgress + QLatin1Char(' ') + QString::number(view.Percent) + QLatin1Char('%');
     }
 
-    const QString all = EncoderOutput.join(QLatin1Char('\n'));
-    if (!state.HideEncoderOutput) {
-        view.OutputText = all;
+    if (filter) {
+        view.OutputLines = EncoderOutput;
         view.ScrollToBottom = state.ScrollToBottom;
-    } else if (view.Percent == 100 ||
-               (all.contains(QLatin1String("global headers:")) && all.contains(QLatin1String("muxing overhead:")))) {
-        view.OutputText = all;
+    } else if (view.Percent == 100 || (scan.HasHeaders && scan.HasOverhead)) {
+        view.OutputLines = EncoderOutput;
     } else {
-        view.OutputText = texts.PleaseWait;
+        view.OutputLines = QStringList{texts.PleaseWait};
     }
     return view;
 }
@@ -273,7 +334,7 @@ void TProgressFeed::Install()
 void TProgressFeed::OnLine(std::uint32_t, const QString&)
 {
     OnIdle();
-    const TProgressView view = conev(m_output, m_state, m_texts);
+    const TProgressView view = conev(m_output, m_state, m_texts, &m_cache);
     if (m_display && view.Changed)
         m_display(view);
 }

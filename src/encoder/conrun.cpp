@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -102,7 +103,7 @@ int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid
                             pid_t parent)
 {
     auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
-    // The child never outlives the program.
+    // The child never outlives the program (strictly: the forking thread, which is the window thread).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(127);
@@ -288,7 +289,8 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
     if (RunningProcess.Input >= 0)
         ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
 
-    QString program = exe;
+    // A relative path is taken from our working folder, not from the child's.
+    QString program = QFileInfo(exe).absoluteFilePath();
     if (!exe.contains(QLatin1Char('/'))) {
         program = QStandardPaths::findExecutable(exe);
         if (program.isEmpty())

@@ -1,6 +1,7 @@
 // The settings file: first-run probe, reading with its defaults and corrections, writing, failures.
 
 #include "core/inifile.h"
+#include "lang/appstrings.h"
 #include "settings/settingsfile.h"
 
 #include "testsupport.h"
@@ -128,6 +129,7 @@ private slots:
     void columnPositions_data();
     void columnPositions();
     void toolPaths();
+    void languageReload();
     void saveWritesKeysInOrder();
     void maximisedSaveLeavesBounds();
     void roundTrip();
@@ -326,6 +328,29 @@ void TestSettingsFile::toolPaths()
     LoadSettingsFromIni(b);
     QCOMPARE(f.App.ToolsDir, newTools);
     QCOMPARE(f.App.ffmpeg, myFFmpeg);
+}
+
+void TestSettingsFile::languageReload()
+{
+    QTemporaryDir dir;
+    Fixture f(dir.path());
+    f.App.LangDir = dir.filePath(QStringLiteral("lang"));
+    WriteBytes(f.App.LangDir + QStringLiteral("/German.ini"), "[MAIN]\nAuto=Automatisch\n");
+    TSettingsBinding b = f.Binding();
+    b.ApplyLanguage = TSettingsBinding::ApplyLanguageFromSettings;
+
+    WriteIni(f.App.IniName, QStringLiteral("[MAIN]\nLanguageIni=German.ini\n"));
+    LoadSettingsFromIni(b);
+    QCOMPARE(AppStrings.Main.Auto, QStringLiteral("Automatisch"));
+    QCOMPARE(f.App.LanguageIni, QStringLiteral("German.ini"));
+
+    // A missing file, and a folder in its place, leave English.
+    for (const char* name : {"Missing.ini", "Folder.ini"}) {
+        QDir().mkpath(f.App.LangDir + QStringLiteral("/Folder.ini"));
+        WriteIni(f.App.IniName, QStringLiteral("[MAIN]\nLanguageIni=%1\n").arg(QLatin1String(name)));
+        LoadSettingsFromIni(b);
+        QCOMPARE(AppStrings.Main.Auto, QStringLiteral("Auto"));
+    }
 }
 
 void TestSettingsFile::saveWritesKeysInOrder()

@@ -1,6 +1,8 @@
 #include "settings/settingsfile.h"
 
 #include "core/inifile.h"
+#include "lang/appstrings.h"
+#include "lang/langswitch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <array>
 #include <iterator>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace crvn {
@@ -97,8 +100,13 @@ void PutFFmpeg(TSettingsBinding& b, const Value& v)
 void PutLanguageIni(TSettingsBinding& b, const Value& v)
 {
     b.App->LanguageIni = v.Str;
-    if (b.ApplyLanguage)
+    if (!b.ApplyLanguage)
+        return;
+    try {
         b.ApplyLanguage(*b.App);
+    } catch (const std::system_error&) {
+        // An unreadable language file leaves the English texts, like a missing one.
+    }
 }
 
 // An off-screen window would be unreachable; a left edge may be negative on a screen to the left.
@@ -373,6 +381,13 @@ const KeyDef& MainKey(std::string_view name)
 }
 
 } // namespace
+
+void TSettingsBinding::ApplyLanguageFromSettings(const TAppParams& app)
+{
+    const QString languageIni = app.LanguageIni;
+    const QString file = languageIni.isEmpty() ? QString() : app.LangDir + QLatin1Char('/') + languageIni;
+    SetLanguage(languageIni, file);
+}
 
 bool CheckIniFile(const QString& iniName)
 {

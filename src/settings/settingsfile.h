@@ -84,7 +84,10 @@ struct TSettingsBinding
     TProgressSettings* Progress = nullptr;
     QSize Screen{1920, 1080}; ///< the screen the main window is placed on; corrects stored positions
     /// Resets the string tables to English and loads App->LanguageIni over them (empty: English only).
-    std::function<void(const TAppParams&)> ApplyLanguage;
+    std::function<void(const TAppParams&)> ApplyLanguage = ApplyLanguageFromSettings;
+
+    /// The program's own language switch: AppStrings takes the file App.LanguageIni in App.LangDir.
+    static void ApplyLanguageFromSettings(const TAppParams& app);
 };
 
 /// Probes the settings file: FirstRun is false only when the file holds a MAIN Left that reads as 0.

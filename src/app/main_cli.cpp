@@ -26,8 +26,11 @@ void Err(const QString& text)
     std::fputc('\n', stderr);
 }
 
+int RunCommand(const QStringList& args, const GlobalOptions& opts); // cli_command.cpp
+
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
+    {"command", "command [--avi|--mpg] [FILE]", "print the FFmpeg command-line preview", RunCommand},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

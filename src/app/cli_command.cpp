@@ -1,0 +1,53 @@
+// corvana-cli command: the FFmpeg command-line preview for the default encoder settings.
+
+#include "app/cli.h"
+
+#include "encoder/builder.h"
+#include "encoder/encodersettings.h"
+#include "media/videofileinfo.h"
+
+#include <QFileInfo>
+
+namespace crvn::cli {
+
+int RunCommand(const QStringList& args, const GlobalOptions&)
+{
+    EncoderSettings es;
+    SetDefaultParams(es);
+    InitResolutionList();
+    QString file;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--avi")) {
+            es.pcVideoFormat = tsAvi;
+        } else if (a == QLatin1String("--mpg")) {
+            es.pcVideoFormat = tsMpg;
+        } else if (a.startsWith(QLatin1Char('-')) && !QFileInfo::exists(a)) {
+            Err(QStringLiteral("corvana-cli command: unknown option \"%1\"").arg(a));
+            return 2;
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            Err(QStringLiteral("corvana-cli command: only one file may be given"));
+            return 2;
+        }
+    }
+
+    TVideoFileInfo src;
+    QString input;
+    if (!file.isEmpty()) {
+        const QFileInfo fi(file);
+        if (!fi.isFile()) {
+            Err(QStringLiteral("corvana-cli command: no such file \"%1\"").arg(file));
+            return 1;
+        }
+        input = fi.absoluteFilePath();
+        src.FileName = input;
+    }
+
+    bool failed = false;
+    QString text = PreviewText(es, src, input, &failed);
+    Out(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    return failed ? 1 : 0;
+}
+
+} // namespace crvn::cli

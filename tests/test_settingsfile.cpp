@@ -26,6 +26,7 @@ struct Fixture
     TAppParams App;
     int DefaultCodec = 2;
     TMainSettings Main;
+    EncoderSettings Encoder;
     TProgressSettings Progress;
     QStringList LanguagesApplied;
 
@@ -38,7 +39,7 @@ struct Fixture
         App.DragAcceptDirectories = true;
         App.ScrollProgressToBottom = true;
         App.LanguageIni = QStringLiteral("English.ini");
-        Main.MpgPageActive = true;
+        Encoder.pcVideoFormat = tsMpg;
         Main.Grid.GridLines = false;
         Main.Grid.RowIndicator = false;
         Main.Grid.RowHeight = 30;
@@ -53,6 +54,7 @@ struct Fixture
         b.App = &App;
         b.DefaultVideoCodec = &DefaultCodec;
         b.Main = &Main;
+        b.Encoder = &Encoder;
         b.Progress = withProgress ? &Progress : nullptr;
         b.Screen = QSize(1920, 1080);
         b.ApplyLanguage = [this](const TAppParams& ap) { LanguagesApplied << ap.LanguageIni; };
@@ -89,9 +91,9 @@ QString Probe(const Fixture& f, const QString& field)
         {"Top", [&] { return QString::number(m.Window.Top); }},
         {"Width", [&] { return QString::number(m.Window.Width); }},
         {"Height", [&] { return QString::number(m.Window.Height); }},
-        {"cbOutputExists", [&] { return QString::number(m.Output.cbOutputExists); }},
-        {"cbAfterConversion", [&] { return QString::number(m.Output.cbAfterConversion); }},
-        {"OutIn", [&] { return QString::number(m.Output.rbOutDirIsInDir); }},
+        {"cbOutputExists", [&] { return QString::number(f.Encoder.cbOutputExists); }},
+        {"cbAfterConversion", [&] { return QString::number(f.Encoder.cbAfterConversion); }},
+        {"OutIn", [&] { return QString::number(f.Encoder.rbOutDirIsInDir); }},
         {"GridLines", [&] { return QString::number(m.Grid.GridLines); }},
         {"RowIndicator", [&] { return QString::number(m.Grid.RowIndicator); }},
         {"RowHeight", [&] { return QString::number(m.Grid.RowHeight); }},
@@ -102,7 +104,7 @@ QString Probe(const Fixture& f, const QString& field)
         {"FileAnalysis", [&] { return QString::number(int(f.App.FileAnalysis)); }},
         {"Expanded", [&] { return QString::number(m.ConversionSettingsExpanded); }},
         {"DefaultCodec", [&] { return QString::number(f.DefaultCodec); }},
-        {"Mpg", [&] { return QString::number(m.MpgPageActive); }},
+        {"Mpg", [&] { return QString::number(f.Encoder.pcVideoFormat == tsMpg); }},
         {"LastDir", [&] { return m.OpenDialogDir + QLatin1Char('|') + QString::number(m.LastDirApplies); }},
         {"EscExit", [&] { return QString::number(m.EscExit); }},
         {"IconClick", [&] { return QString::number(f.App.OpenFileAfterIconClick); }},
@@ -258,6 +260,7 @@ void TestSettingsFile::missingFileChangesNothing()
     QVERIFY(f.Main == before.Main);
     QVERIFY(f.Progress == before.Progress);
     QCOMPARE(f.DefaultCodec, 2);
+    QCOMPARE(f.Encoder.pcVideoFormat, tsMpg);
     QCOMPARE(f.App.FileAnalysis, faQuick);
     QVERIFY(f.LanguagesApplied.isEmpty());
 }
@@ -431,7 +434,12 @@ void TestSettingsFile::roundTrip()
     saved.App.DragAcceptDirectories = false;
     saved.App.ScrollProgressToBottom = false;
     saved.Main.Window = {false, -500, 300, 1000, 650};
-    saved.Main.Output = {oeSkip, acCloseApplication, false, QStringLiteral("/out put/dir"), true};
+    saved.Encoder.cbOutputExists = 2;
+    saved.Encoder.cbAfterConversion = 1;
+    saved.Encoder.rbOutDirIsInDir = false;
+    saved.Encoder.edOutDir = QStringLiteral("/out put/dir");
+    saved.Encoder.chKeepDates = true;
+    saved.Encoder.pcVideoFormat = tsAvi;
     saved.Main.Grid.Font = {QStringLiteral("DejaVu Sans Mono"), 15};
     saved.Main.Grid.HeaderHeight = 34;
     saved.Main.Grid.RowHeight = 33;
@@ -459,7 +467,12 @@ void TestSettingsFile::roundTrip()
     QCOMPARE(loaded.Main.Grid.Columns, saved.Main.Grid.Columns);
     QVERIFY(loaded.Main.Grid == saved.Main.Grid);
     QVERIFY(loaded.Main.Window == saved.Main.Window);
-    QVERIFY(loaded.Main.Output == saved.Main.Output);
+    QCOMPARE(loaded.Encoder.cbOutputExists, 2);
+    QCOMPARE(loaded.Encoder.cbAfterConversion, 1);
+    QCOMPARE(loaded.Encoder.rbOutDirIsInDir, false);
+    QCOMPARE(loaded.Encoder.edOutDir, saved.Encoder.edOutDir);
+    QCOMPARE(loaded.Encoder.chKeepDates, true);
+    QCOMPARE(loaded.Encoder.pcVideoFormat, tsAvi);
     QVERIFY(loaded.Main == saved.Main);
     saved.Progress.Left = loaded.Progress.Left; // written only
     saved.Progress.Top = loaded.Progress.Top;

@@ -64,6 +64,8 @@ QString FullPath(const QString& path) { return path.isEmpty() ? QString() : QFil
 
 TMainSettings& M(TSettingsBinding& b) { return *b.Main; }
 const TMainSettings& M(const TSettingsBinding& b) { return *b.Main; }
+EncoderSettings& E(TSettingsBinding& b) { return *b.Encoder; }
+const EncoderSettings& E(const TSettingsBinding& b) { return *b.Encoder; }
 
 int IndexOrDefault(int index, int count) { return index >= 0 && index < count ? index : 0; }
 
@@ -157,20 +159,20 @@ constexpr KeyDef kMainKeys[] = {
     {"Height", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Height); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Height = std::max(v.Int, MainMinHeight); }},
     {"cbOutputExists", Kind::Int, ReadWrite, nullptr,
-     [](const TSettingsBinding& b) { return I(M(b).Output.cbOutputExists); },
-     [](TSettingsBinding& b, const Value& v) { M(b).Output.cbOutputExists = IndexOrDefault(v.Int, OutputExistsCount); }},
+     [](const TSettingsBinding& b) { return I(E(b).cbOutputExists); },
+     [](TSettingsBinding& b, const Value& v) { E(b).cbOutputExists = IndexOrDefault(v.Int, OutputExistsCount); }},
     {"cbAfterConversion", Kind::Int, ReadWrite, nullptr,
-     [](const TSettingsBinding& b) { return I(M(b).Output.cbAfterConversion); },
+     [](const TSettingsBinding& b) { return I(E(b).cbAfterConversion); },
      [](TSettingsBinding& b, const Value& v) {
-         M(b).Output.cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount);
+         E(b).cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount);
      }},
-    {"OutIn", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Output.rbOutDirIsInDir); },
-     [](TSettingsBinding& b, const Value& v) { M(b).Output.rbOutDirIsInDir = v.Int != 0; }},
-    {"OutDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).Output.edOutDir); },
-     [](TSettingsBinding& b, const Value& v) { M(b).Output.edOutDir = v.Str; }},
+    {"OutIn", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(E(b).rbOutDirIsInDir); },
+     [](TSettingsBinding& b, const Value& v) { E(b).rbOutDirIsInDir = v.Int != 0; }},
+    {"OutDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(E(b).edOutDir); },
+     [](TSettingsBinding& b, const Value& v) { E(b).edOutDir = v.Str; }},
     {"KeepFileDates", Kind::Bool, ReadWrite, nullptr,
-     [](const TSettingsBinding& b) { return B(M(b).Output.chKeepDates); },
-     [](TSettingsBinding& b, const Value& v) { M(b).Output.chKeepDates = v.Int != 0; }},
+     [](const TSettingsBinding& b) { return B(E(b).chKeepDates); },
+     [](TSettingsBinding& b, const Value& v) { E(b).chKeepDates = v.Int != 0; }},
     {"GridLines", Kind::Bool, ReadWrite, "1", [](const TSettingsBinding& b) { return B(M(b).Grid.GridLines); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.GridLines = v.Int != 0; }},
     {"RowIndicator", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Grid.RowIndicator); },
@@ -204,9 +206,9 @@ constexpr KeyDef kMainKeys[] = {
          *b.DefaultVideoCodec = v.Str.trimmed().compare(QLatin1String("H.264"), Qt::CaseInsensitive) == 0 ? 2 : 0;
      }},
     {"OutputFormat", Kind::Str, ReadWrite, "AVI",
-     [](const TSettingsBinding& b) { return S(M(b).MpgPageActive ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
+     [](const TSettingsBinding& b) { return S(E(b).pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
      [](TSettingsBinding& b, const Value& v) {
-         M(b).MpgPageActive = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0;
+         E(b).pcVideoFormat = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0 ? tsMpg : tsAvi;
      }},
     {"LastDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).OpenDialogDir); },
      [](TSettingsBinding& b, const Value& v) {
@@ -400,7 +402,7 @@ bool CheckIniFile(const QString& iniName)
 
 void LoadSettingsFromIni(TSettingsBinding& b)
 {
-    if (!b.App || !b.Main || !QFileInfo::exists(b.App->IniName))
+    if (!b.App || !b.Main || !b.Encoder || !QFileInfo::exists(b.App->IniName))
         return;
     const IniFile ini(b.App->IniName);
     for (const char* name : kMainReadOrder) {
@@ -431,7 +433,7 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
         // A file that exists but cannot be read would be replaced by our keys alone: keep it instead.
         if (!ini.loaded() && QFileInfo::exists(b.App->IniName))
             return false;
-        if (b.Main) {
+        if (b.Main && b.Encoder) {
             for (const KeyDef& k : kMainKeys) {
                 if (k.Flags & ReadOnly)
                     continue;

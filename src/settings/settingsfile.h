@@ -7,6 +7,7 @@
 /// stay in the file.
 
 #include "core/appparams.h"
+#include "encoder/encodersettings.h"
 #include "settings/gridlayout.h"
 
 #include <QSize>
@@ -31,30 +32,17 @@ inline constexpr int MainMinHeight = 400;
 inline constexpr int ProgressMinWidth = 600;
 inline constexpr int ProgressMinHeight = 300;
 
-/// What happens to an existing output file (item indexes of cbOutputExists).
-enum TOutputExists : int { oeRename = 0, oeOverwrite = 1, oeSkip = 2, OutputExistsCount };
-/// What happens after a batch (item indexes of cbAfterConversion).
-enum TAfterConversion : int { acDoNothing = 0, acCloseApplication = 1, acCloseWindows = 2, AfterConversionCount };
+/// Item counts of the output option lists (cbOutputExists, cbAfterConversion).
+inline constexpr int OutputExistsCount = 3;
+inline constexpr int AfterConversionCount = 3;
 
-/// The output options panel of the main window.
-struct TOutputOptions
-{
-    int cbOutputExists = oeRename;
-    int cbAfterConversion = acDoNothing;
-    bool rbOutDirIsInDir = true; ///< rbOutDir is always the opposite
-    QString edOutDir;            ///< the user's desktop folder until the settings file says otherwise
-    bool chKeepDates = false;
-    bool operator==(const TOutputOptions&) const = default;
-};
-
-/// What the main window holds that the settings file keeps (besides AppParams and the default codec).
+/// What the main window holds that the settings file keeps, besides AppParams, the default codec, the output
+/// format and the job options of the encoder settings.
 struct TMainSettings
 {
     TWindowPlacement Window;
-    TOutputOptions Output;
     TGridLayout Grid;
     bool ConversionSettingsExpanded = true; ///< the flip panel fpConversionSettings
-    bool MpgPageActive = false;             ///< output format: the MPEG page tsMpg instead of the AVI page tsAvi
     QString OpenDialogDir;                  ///< initial folder of the add-files dialog (key LastDir)
     QString OpenDialogFileName;             ///< its current file name; its folder is LastDir's default
     /// True when LastDir named an existing folder: every file and folder dialog should start in OpenDialogDir.
@@ -81,6 +69,7 @@ struct TSettingsBinding
     TAppParams* App = &AppParams;                   ///< IniName, LanguageIni, tool paths, options
     int* DefaultVideoCodec = &DefaultVideoCodecIndex; ///< 0 Xvid, 2 H.264
     TMainSettings* Main = nullptr;
+    EncoderSettings* Encoder = nullptr; ///< the output format (pcVideoFormat) and the job options
     TProgressSettings* Progress = nullptr;
     QSize Screen{1920, 1080}; ///< the screen the main window is placed on; corrects stored positions
     /// Resets the string tables to English and loads App->LanguageIni over them (empty: English only).
@@ -94,14 +83,14 @@ struct TSettingsBinding
 /// Sets the global FirstRun and returns it.
 bool CheckIniFile(const QString& iniName);
 
-/// Reads section MAIN of App->IniName into the binding, each missing key keeping the current value unless it
-/// has a fixed default. Does nothing when the file is missing.
+/// Reads section MAIN of App->IniName into the binding (Main and Encoder must be set), each missing key keeping
+/// the current value unless it has a fixed default. Does nothing when the file is missing.
 void LoadSettingsFromIni(TSettingsBinding& b);
 
 /// The progress window's own read: section PROGRESS into b.Progress and App->ScrollProgressToBottom.
 void LoadProgressSettings(TSettingsBinding& b);
 
-/// Writes section MAIN and, when b.Progress is set, section PROGRESS to App->IniName. Never throws: a failed
+/// Writes section MAIN (when Main and Encoder are set) and, when b.Progress is set, section PROGRESS to App->IniName. Never throws: a failed
 /// save returns false and leaves the old file as it was.
 bool SaveSettingsToIni(const TSettingsBinding& b);
 

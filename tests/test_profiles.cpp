@@ -1,5 +1,7 @@
 // Encoder profiles: the listed files, their order, texts and colours, and what an entry loads.
 
+#include "core/inifile.h"
+#include "settings/profiles.h"
 #include "settings/profilelist.h"
 
 #include "testsupport.h"
@@ -8,6 +10,10 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <map>
+#include <system_error>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -41,6 +47,86 @@ QString Names(const std::vector<TProfileInfo>& list)
     return names.join(QLatin1Char(','));
 }
 
+/// Every field a profile keeps, as text, so two settings compare field by field with a readable difference.
+QStringList ProfileFields(const TEncoderParams& e)
+{
+    auto b = [](bool v) { return QString::number(v); };
+    auto i = [](int v) { return QString::number(v); };
+    return {
+        "pcVideoFormat=" + i(e.pcVideoFormat),     "cbAviVideoCodec=" + i(e.cbAviVideoCodec),
+        "cbAviVideoThreads=" + e.cbAviVideoThreads, "cbAviVideoBitrate=" + e.cbAviVideoBitrate,
+        "cbAviVideoFPS=" + e.cbAviVideoFPS,         "cbAviVideoAspect=" + e.cbAviVideoAspect,
+        "chAviVideo2Pass=" + b(e.chAviVideo2Pass),  "chAviVideoDontCopy=" + b(e.chAviVideoDontCopy),
+        "cbMpgVideo=" + i(e.cbMpgVideo),           "cbMpegVersion=" + i(e.cbMpegVersion),
+        "cbMpgVideoBitrate=" + e.cbMpgVideoBitrate, "cbMpgVideoFPS=" + e.cbMpgVideoFPS,
+        "chMpgVideo2Pass=" + b(e.chMpgVideo2Pass),  "chMpgVideoDontCopy=" + b(e.chMpgVideoDontCopy),
+        "cbAudioCodec=" + i(e.cbAudioCodec),       "cbAudioBitrate=" + e.cbAudioBitrate,
+        "cbAudioSampling=" + e.cbAudioSampling,     "cbAudioChannels=" + i(e.cbAudioChannels),
+        "tbAudioVolume=" + i(e.tbAudioVolume),     "chAudioDontCopy=" + b(e.chAudioDontCopy),
+        "cbAudioTrackNo=" + i(e.cbAudioTrackNo),   "cbResolution=" + i(e.cbResolution),
+        "udResWidth=" + i(e.udResWidth),           "udResHeight=" + i(e.udResHeight),
+        "udCropTop=" + i(e.udCropTop),             "udCropBottom=" + i(e.udCropBottom),
+        "udCropLeft=" + i(e.udCropLeft),           "udCropRight=" + i(e.udCropRight),
+        "cbInterlacing=" + i(e.cbInterlacing),     "chVideoFourcc=" + b(e.chVideoFourcc),
+        "cbVideoTag=" + e.cbVideoTag,               "chBrightness=" + b(e.chBrightness),
+        "tbBrightness=" + i(e.tbBrightness),       "chSaturation=" + b(e.chSaturation),
+        "tbSaturation=" + i(e.tbSaturation),       "chFlipHorizontal=" + b(e.chFlipHorizontal),
+        "chFlipVertical=" + b(e.chFlipVertical),    "chNegative=" + b(e.chNegative),
+        "chRotate=" + b(e.chRotate),                "cbRotate=" + e.cbRotate,
+        "chConvertColors=" + b(e.chConvertColors),  "cbConvertColors=" + i(e.cbConvertColors),
+        "meParams=" + e.meParams,
+    };
+}
+
+/// Every profile field at a value other than its default (the audio track is not kept in profiles).
+EncoderSettings NonDefaultSettings()
+{
+    EncoderSettings e;
+    e.pcVideoFormat = tsMpg;
+    e.cbAviVideoCodec = 3;
+    e.cbAviVideoThreads = QStringLiteral("4");
+    e.cbAviVideoBitrate = QStringLiteral("1500");
+    e.cbAviVideoFPS = QStringLiteral("23.976");
+    e.cbAviVideoAspect = QStringLiteral("16:9");
+    e.chAviVideo2Pass = true;
+    e.chAviVideoDontCopy = true;
+    e.cbMpgVideo = 1;
+    e.cbMpegVersion = 1;
+    e.cbMpgVideoBitrate = QStringLiteral("8000");
+    e.cbMpgVideoFPS = QStringLiteral("25");
+    e.chMpgVideo2Pass = true;
+    e.chMpgVideoDontCopy = true;
+    e.cbAudioCodec = 4;
+    e.cbAudioBitrate = QStringLiteral("192");
+    e.cbAudioSampling = QStringLiteral("48000");
+    e.cbAudioChannels = 2;
+    e.tbAudioVolume = 250;
+    e.chAudioDontCopy = true;
+    e.cbResolution = 5;
+    e.udResWidth = 1280;
+    e.udResHeight = 720;
+    e.udCropTop = 8;
+    e.udCropBottom = 16;
+    e.udCropLeft = 24;
+    e.udCropRight = 32;
+    e.cbInterlacing = 1;
+    e.chVideoFourcc = true;
+    e.cbVideoTag = QStringLiteral("DX50");
+    e.chBrightness = true;
+    e.tbBrightness = -5;
+    e.chSaturation = true;
+    e.tbSaturation = 15;
+    e.chFlipHorizontal = true;
+    e.chFlipVertical = true;
+    e.chNegative = true;
+    e.chRotate = true;
+    e.cbRotate = QStringLiteral("90");
+    e.chConvertColors = true;
+    e.cbConvertColors = 1;
+    e.meParams = QStringLiteral("-metadata title=\"My film\"");
+    return e;
+}
+
 } // namespace
 
 class TestProfiles : public QObject
@@ -58,6 +144,14 @@ private slots:
     void entryColors();
     void shadeColor();
     void profileForEntry();
+
+    void saveLoadRoundTrip();
+    void loadValues_data();
+    void loadValues();
+    void saveWritesKeysInOrder();
+    void saveKeepsKeysItNeverWrites();
+    void missingAndDeletedFiles();
+    void profileCommands();
 };
 
 void TestProfiles::colorFromText_data()
@@ -269,6 +363,257 @@ void TestProfiles::profileForEntry()
         QCOMPARE(got.FileName, QString::fromLatin1(c.file));
     }
     QCOMPARE(ProfileForEntry(2, ap, {}).Action, TProfileChoice::Nothing);
+}
+
+void TestProfiles::saveLoadRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("all.ini"));
+    EncoderSettings saved = NonDefaultSettings();
+    const EncoderSettings defaults;
+    const QStringList defaultFields = ProfileFields(defaults);
+    const QStringList savedFields = ProfileFields(saved);
+    for (int i = 0; i < savedFields.size(); ++i) {
+        if (!savedFields[i].startsWith(QLatin1String("cbAudioTrackNo=")))
+            QVERIFY2(savedFields[i] != defaultFields[i], qPrintable(savedFields[i]));
+    }
+    saved.edOutDir = QStringLiteral("/saved/out");
+    saved.cbOutputExists = 2;
+    SaveProfile(file, saved);
+
+    EncoderSettings loaded;
+    loaded.edOutDir = QStringLiteral("/mine");
+    QVERIFY(LoadProfile(file, loaded));
+    QCOMPARE(ProfileFields(loaded), savedFields);
+    QCOMPARE(loaded.edOutDir, QStringLiteral("/mine")); // job options are no part of a profile
+    QCOMPARE(loaded.cbOutputExists, 0);
+}
+
+void TestProfiles::loadValues_data()
+{
+    QTest::addColumn<QString>("lines");  // "SECTION/Key=value" lines
+    QTest::addColumn<QString>("field");  // a field of ProfileFields
+    QTest::addColumn<QString>("expected");
+
+    // Codec names and indexes (the default video codec is H.264 in these rows).
+    QTest::newRow("VideoCodec 3") << "AVI/VideoCodec=3" << "cbAviVideoCodec" << "3";
+    QTest::newRow("VideoCodec x264") << "AVI/VideoCodec=x264" << "cbAviVideoCodec" << "2";
+    QTest::newRow("VideoCodec WMV") << "AVI/VideoCodec=WMV" << "cbAviVideoCodec" << "6";
+    QTest::newRow("VideoCodec Motion JPEG") << "AVI/VideoCodec=motion jpeg" << "cbAviVideoCodec" << "7";
+    QTest::newRow("VideoCodec unknown") << "AVI/VideoCodec=Theora" << "cbAviVideoCodec" << "2";
+    QTest::newRow("VideoCodec 12") << "AVI/VideoCodec=12" << "cbAviVideoCodec" << "2";
+    QTest::newRow("VideoCodec -1") << "AVI/VideoCodec=-1" << "cbAviVideoCodec" << "2";
+    QTest::newRow("VideoCodec missing is Xvid") << "" << "cbAviVideoCodec" << "0";
+    QTest::newRow("AudioCodec MP3") << "AUDIO/AudioCodec=MP3" << "cbAudioCodec" << "1";
+    QTest::newRow("AudioCodec 7") << "AUDIO/AudioCodec=7" << "cbAudioCodec" << "7";
+    QTest::newRow("AudioCodec 9") << "AUDIO/AudioCodec=9" << "cbAudioCodec" << "0";
+    QTest::newRow("AudioCodec unknown") << "AUDIO/AudioCodec=FLAC" << "cbAudioCodec" << "0";
+    QTest::newRow("AudioCodec copy") << "AUDIO/AudioCodec=copy" << "cbAudioCodec" << "8";
+    QTest::newRow("AudioCodec missing") << "" << "cbAudioCodec" << "0";
+
+    // Clamps and fallbacks.
+    QTest::newRow("Volume 500") << "AUDIO/Volume=500" << "tbAudioVolume" << "300";
+    QTest::newRow("Volume 0") << "AUDIO/Volume=0" << "tbAudioVolume" << "1";
+    QTest::newRow("Interlacing 5") << "ADVANCED/Interlacing=5" << "cbInterlacing" << "0";
+    QTest::newRow("Interlacing 2") << "ADVANCED/Interlacing=2" << "cbInterlacing" << "2";
+    QTest::newRow("SaturationValue 31") << "ADVANCED/SaturationValue=31" << "tbSaturation" << "10";
+    QTest::newRow("SaturationValue 0") << "ADVANCED/SaturationValue=0" << "tbSaturation" << "10";
+    QTest::newRow("SaturationValue 30") << "ADVANCED/SaturationValue=30" << "tbSaturation" << "30";
+    QTest::newRow("BrightnessValue 21") << "ADVANCED/BrightnessValue=21" << "tbBrightness" << "0";
+    QTest::newRow("BrightnessValue -20") << "ADVANCED/BrightnessValue=-20" << "tbBrightness" << "-20";
+    QTest::newRow("ConvertColorsValue 2") << "ADVANCED/ConvertColorsValue=2" << "cbConvertColors" << "0";
+    QTest::newRow("VideoFormat 3") << "MPG/VideoFormat=3" << "cbMpgVideo" << "2";
+    QTest::newRow("VideoFormat 0") << "MPG/VideoFormat=0" << "cbMpgVideo" << "0";
+    QTest::newRow("MPEGVersion 2") << "MPG/MPEGVersion=2" << "cbMpegVersion" << "0";
+    QTest::newRow("AudioChannels 4") << "AUDIO/AudioChannels=4" << "cbAudioChannels" << "0";
+    QTest::newRow("Resolution past the list") << "ADVANCED/Resolution=99" << "cbResolution" << "0";
+    QTest::newRow("Resolution last") << "ADVANCED/Resolution=16" << "cbResolution" << "16";
+    QTest::newRow("ResWidth 1") << "ADVANCED/ResWidth=1" << "udResWidth" << "2";
+    QTest::newRow("CropTop 6000") << "ADVANCED/CropTop=6000" << "udCropTop" << "5000";
+    QTest::newRow("Boolean 2") << "AUDIO/DoNotCopyAudio=2" << "chAudioDontCopy" << "1";
+
+    // Texts: Auto stored as empty, the current value as default.
+    QTest::newRow("VideoBitrate word") << "AVI/VideoBitrate=fast" << "cbAviVideoBitrate" << "Auto";
+    QTest::newRow("VideoBitrate empty") << "AVI/VideoBitrate=" << "cbAviVideoBitrate" << "Auto";
+    QTest::newRow("VideoBitrate 1500") << "AVI/VideoBitrate=1500" << "cbAviVideoBitrate" << "1500";
+    QTest::newRow("VideoBitrate missing") << "" << "cbAviVideoBitrate" << "2000";
+    QTest::newRow("VideoFPS empty") << "AVI/VideoFPS=" << "cbAviVideoFPS" << "Auto";
+    QTest::newRow("VideoFPS 29.97") << "AVI/VideoFPS=29.97" << "cbAviVideoFPS" << "29.97";
+    QTest::newRow("VideoFPS missing") << "" << "cbAviVideoFPS" << "50";
+    QTest::newRow("EncoderThreads word") << "AVI/EncoderThreads=many" << "cbAviVideoThreads" << "Auto";
+    QTest::newRow("MPG VideoFPS empty") << "MPG/VideoFPS=" << "cbMpgVideoFPS" << "Auto";
+    QTest::newRow("AudioBitrate missing") << "" << "cbAudioBitrate" << "Auto";
+    QTest::newRow("AudioSampling 44100") << "AUDIO/AudioSampling=44100" << "cbAudioSampling" << "44100";
+    QTest::newRow("&quot;") << "ADVANCED/AdditionalParams=-metadata title=&quot;A B&quot;" << "meParams"
+                            << "-metadata title=\"A B\"";
+    QTest::newRow("RotateValue 90") << "ADVANCED/RotateValue=90" << "cbRotate" << "90";
+    QTest::newRow("RotateValue word") << "ADVANCED/RotateValue=left" << "cbRotate" << "45";
+    QTest::newRow("OutputFormat mpg") << "MAIN/OutputFormat=mpg" << "pcVideoFormat" << "1";
+    QTest::newRow("OutputFormat other") << "MAIN/OutputFormat=mkv" << "pcVideoFormat" << "0";
+    QTest::newRow("OutputFormat missing") << "" << "pcVideoFormat" << "1";
+}
+
+void TestProfiles::loadValues()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.ini"));
+    IniFile ini(file);
+    for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.section(QLatin1Char('='), 0, 0);
+        ini.WriteString(path.section(QLatin1Char('/'), 0, 0), path.section(QLatin1Char('/'), 1),
+                        line.section(QLatin1Char('='), 1));
+    }
+    ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("AppName"), QStringLiteral("Corvana"));
+    ini.Save();
+
+    AppStrings.SetEN();
+    EncoderLists.Resolutions = BuiltInResolutions();
+    const int oldDefault = DefaultVideoCodecIndex;
+    DefaultVideoCodecIndex = 2;
+    EncoderSettings es;
+    es.pcVideoFormat = tsMpg;
+    es.cbAviVideoBitrate = QStringLiteral("2000");
+    es.cbAviVideoFPS = QStringLiteral("50");
+    es.cbRotate = QStringLiteral("45");
+    const bool loaded = LoadProfile(file, es);
+    DefaultVideoCodecIndex = oldDefault;
+    QVERIFY(loaded);
+    const QStringList fields = ProfileFields(es);
+    const auto it = std::find_if(fields.begin(), fields.end(),
+                                 [&](const QString& f) { return f.startsWith(field + QLatin1Char('=')); });
+    QVERIFY(it != fields.end());
+    QCOMPARE(it->mid(field.size() + 1), expected);
+}
+
+void TestProfiles::saveWritesKeysInOrder()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("order.ini"));
+    AppStrings.SetEN();
+    EncoderSettings es;
+    es.cbAviVideoBitrate = QStringLiteral("fast");
+    es.cbAviVideoAspect = QStringLiteral(" 4:3 ");
+    es.cbRotate = QStringLiteral("upside down");
+    es.meParams = QStringLiteral("  -metadata title=\"A B\"\n-metadata artist=\"C\"  ");
+    SaveProfile(file, es);
+    const IniFile ini(file);
+    QCOMPARE(ini.Sections(), (QStringList{"MAIN", "AVI", "MPG", "AUDIO", "ADVANCED"}));
+    QCOMPARE(ini.Keys("MAIN"), (QStringList{"AppName", "AppVer", "OutputFormat"}));
+    QCOMPARE(ini.Keys("AVI"), (QStringList{"VideoCodec", "VideoBitrate", "VideoFPS", "VideoAspect", "Video2Pass",
+                                           "DoNotCopyVideo", "EncoderThreads"}));
+    QCOMPARE(ini.Keys("MPG"), (QStringList{"VideoFormat", "MPEGVersion", "VideoBitrate", "VideoFPS", "Video2Pass",
+                                           "DoNotCopyVideo"}));
+    QCOMPARE(ini.Keys("AUDIO"), (QStringList{"AudioCodec", "AudioBitrate", "AudioSampling", "AudioChannels",
+                                             "DoNotCopyAudio", "Volume"}));
+    QCOMPARE(ini.Keys("ADVANCED"),
+             (QStringList{"Resolution", "ResWidth", "ResHeight", "ForceVideoTag", "VideoTag", "CropTop", "CropBottom",
+                          "CropLeft", "CropRight", "AdditionalParams", "Interlacing", "ConvertColors",
+                          "ConvertColorsValue", "Brightness", "BrightnessValue", "Saturation", "SaturationValue",
+                          "FlipHorizontal", "FlipVertical", "Negative", "Rotate", "RotateValue"}));
+    const QString text = ini.Text();
+    for (const char* line : {"AppName=Corvana", "AppVer=1.5", "OutputFormat=AVI", "VideoCodec=Xvid",
+                             "VideoBitrate=\r", "VideoFPS=\r", "VideoAspect=4:3\r", "AudioCodec=AUTO",
+                             "AdditionalParams=-metadata title=&quot;A B&quot; -metadata artist=&quot;C&quot;\r",
+                             "RotateValue=180", "Volume=100", "Video2Pass=0"})
+        QVERIFY2(text.contains(QLatin1String(line)), line);
+}
+
+void TestProfiles::saveKeepsKeysItNeverWrites()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shipped.ini"));
+    WriteProfile(file, ProfileText("DisplayName=DVD\\nPAL [clb=#F00]\nSortIndex=1.5\nBgColor=#F00\nFontColor=#FFF\n"
+                                   "OutputFormat=MPG\n[AVI]\nVideoCodec=H.264\n[MINE]\nnote=keep me"));
+    SaveProfile(file, EncoderSettings{});
+    const IniFile ini(file);
+    QCOMPARE(ini.ReadString("MAIN", "DisplayName"), QStringLiteral("DVD\\nPAL [clb=#F00]"));
+    QCOMPARE(ini.ReadString("MAIN", "SortIndex"), QStringLiteral("1.5"));
+    QCOMPARE(ini.ReadString("MAIN", "BgColor"), QStringLiteral("#F00"));
+    QCOMPARE(ini.ReadString("MAIN", "FontColor"), QStringLiteral("#FFF"));
+    QCOMPARE(ini.ReadString("MINE", "note"), QStringLiteral("keep me"));
+    QCOMPARE(ini.ReadString("MAIN", "OutputFormat"), QStringLiteral("AVI"));
+    QCOMPARE(ini.ReadString("AVI", "VideoCodec"), QStringLiteral("Xvid"));
+    std::vector<TProfileInfo> list;
+    QVERIFY(AP_AddProfile(file, list));
+    QCOMPARE(list[0].SortIndex, 1.5);
+}
+
+void TestProfiles::missingAndDeletedFiles()
+{
+    QTemporaryDir dir;
+    const TAppParams ap = ParamsFor(dir.path());
+    const QString file = dir.filePath(QStringLiteral("gone.ini"));
+    WriteProfile(file, ProfileText("[AUDIO]\nVolume=50"));
+    std::vector<TProfileInfo> list;
+    GetProfiles(ap, list);
+    QCOMPARE(list.size(), 1u);
+    QFile::remove(file);
+
+    const EncoderSettings before = NonDefaultSettings();
+    EncoderSettings es = before;
+    QVERIFY(!LoadProfile(file, es));
+    QVERIFY(!cbProfileNewChange(2, es, ap, list));
+    QVERIFY(!actLoadSelectedProfile(0, es, ap, list)); // no last-session profile yet
+    QCOMPARE(ProfileFields(es), ProfileFields(before));
+
+    // A folder where a profile is expected is no profile either.
+    QDir().mkpath(file);
+    QVERIFY(!LoadProfile(file, es));
+    QCOMPARE(ProfileFields(es), ProfileFields(before));
+}
+
+void TestProfiles::profileCommands()
+{
+    QTemporaryDir dir;
+    const TAppParams ap = ParamsFor(dir.filePath(QStringLiteral("profiles")));
+    QDir().mkpath(ap.ProfilesDir);
+    AppStrings.SetEN();
+    WriteProfile(ap.ProfilesDir + QStringLiteral("/b.ini"), ProfileText("SortIndex=5"));
+    std::vector<TProfileInfo> list;
+
+    // Saved into the profiles folder: listed again, the saved file selected.
+    EncoderSettings es = NonDefaultSettings();
+    TProfileComboUpdate u = actSaveProfile(ap.ProfilesDir + QStringLiteral("/a.ini"), es, ap, list);
+    QVERIFY(u.Relisted);
+    QCOMPARE(u.Entries.size(), 4);
+    QCOMPARE(u.Selected, 2);
+    QCOMPARE(list[0].ShortFileName, QStringLiteral("a.ini"));
+
+    // Saved elsewhere: the list stays.
+    u = actSaveProfile(dir.filePath(QStringLiteral("elsewhere.ini")), es, ap, list);
+    QVERIFY(!u.Relisted);
+    QCOMPARE(u.Selected, -1);
+
+    // A failed save reaches the caller.
+    QVERIFY_THROWS_EXCEPTION(std::system_error,
+                             actSaveProfile(dir.filePath(QStringLiteral("no/such/dir/x.ini")), es, ap, list));
+
+    // The last session, the defaults and a listed profile.
+    QVERIFY(SaveLastSessionProfile(es, ap));
+    EncoderSettings other;
+    other.edOutDir = QStringLiteral("/keep");
+    QVERIFY(actLoadSelectedProfile(0, other, ap, list));
+    QCOMPARE(ProfileFields(other), ProfileFields(es));
+    QVERIFY(actLoadSelectedProfile(1, other, ap, list));
+    QCOMPARE(ProfileFields(other), ProfileFields(EncoderSettings{}));
+    QCOMPARE(other.edOutDir, QStringLiteral("/keep"));
+    QVERIFY(actLoadSelectedProfile(2, other, ap, list));
+    QCOMPARE(ProfileFields(other), ProfileFields(es));
+
+    // A file of another program is not listed but loads through the dialog.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.ini"));
+    WriteProfile(foreign, QStringLiteral("[AUDIO]\nVolume=150\n"));
+    QVERIFY(!AP_AddProfile(foreign, list));
+    QVERIFY(actLoadProfile(foreign, other));
+    QCOMPARE(other.tbAudioVolume, 150);
+
+    // The last-session save swallows its failures.
+    TAppParams broken = ap;
+    broken.LastProfileFile = dir.filePath(QStringLiteral("no/such/dir/__Last.ini"));
+    QVERIFY(!SaveLastSessionProfile(es, broken));
 }
 
 QTEST_GUILESS_MAIN(TestProfiles)

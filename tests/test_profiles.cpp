@@ -152,6 +152,8 @@ private slots:
     void saveKeepsKeysItNeverWrites();
     void missingAndDeletedFiles();
     void profileCommands();
+    void shippedProfiles_data();
+    void shippedProfiles();
 };
 
 void TestProfiles::colorFromText_data()
@@ -614,6 +616,51 @@ void TestProfiles::profileCommands()
     TAppParams broken = ap;
     broken.LastProfileFile = dir.filePath(QStringLiteral("no/such/dir/__Last.ini"));
     QVERIFY(!SaveLastSessionProfile(es, broken));
+}
+
+void TestProfiles::shippedProfiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QStringList>("fields"); // fields of ProfileFields that differ from the defaults
+    QTest::newRow("DVD PAL") << "DVD_PAL.ini" << 2
+                             << QStringList{"pcVideoFormat=1", "cbMpgVideo=0", "cbMpegVersion=1"};
+    QTest::newRow("H.264") << "AVI_H264_High_Quality.ini" << 3
+                           << QStringList{"cbAviVideoCodec=2", "cbAviVideoBitrate=4000", "chAviVideo2Pass=1",
+                                          "cbAudioCodec=1", "cbAudioBitrate=192"};
+    QTest::newRow("Xvid") << "AVI_Xvid_Small.ini" << 4
+                          << QStringList{"cbAviVideoCodec=0", "cbAviVideoBitrate=700", "cbAudioBitrate=96"};
+    QTest::newRow("MP3") << "MP3_Audio_Only.ini" << 5
+                         << QStringList{"chAviVideoDontCopy=1", "cbAudioCodec=1", "cbAudioSampling=44100"};
+}
+
+void TestProfiles::shippedProfiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, entry);
+    QFETCH(QStringList, fields);
+    AppStrings.SetEN();
+    QTemporaryDir dir;
+    TAppParams ap = ParamsFor(AppDir() + QStringLiteral("/profiles"));
+    ap.LastProfileFile = dir.filePath(QStringLiteral("__Last.ini"));
+    std::vector<TProfileInfo> list;
+    const QStringList entries = GetProfiles(ap, list);
+    QCOMPARE(ProfileEntryOf(file, list), entry);
+    QVERIFY(!entries[entry].contains(QLatin1String("\\n")));
+
+    EncoderSettings es;
+    QVERIFY(actLoadSelectedProfile(entry, es, ap, list));
+    const QStringList got = ProfileFields(es);
+    for (const QString& f : fields)
+        QVERIFY2(got.contains(f), qPrintable(f));
+
+    // Shipped files are complete: saving what they load gives the same text.
+    const QString original = ap.ProfilesDir + QLatin1Char('/') + file;
+    const QString copy = dir.filePath(file);
+    QVERIFY(QFile::copy(original, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    SaveProfile(copy, es);
+    QCOMPARE(IniFile(copy).Text(), IniFile(original).Text());
 }
 
 QTEST_GUILESS_MAIN(TestProfiles)

@@ -485,9 +485,12 @@ std::uint16_t AutoBitrateForSize(const TVideoFileInfo& src, double factor, int w
 {
     const TVideoStreamInfo& v = FirstVideo(src);
     const double bpp = std::min(v.BitsPerPixel, factor);
+    std::int64_t r = v.Bitrate;
     if (bpp > 0 && width > 0 && height > 0 && v.FPS > 0)
-        return std::uint16_t(Round(bpp * width * height * v.FPS / 1000.0));
-    return std::uint16_t(v.Bitrate);
+        r = Round(bpp * width * height * v.FPS / 1000.0);
+    if (r == 0)
+        r = UnknownVideoBitrate; // nothing known: the same fallback as for the source's own size
+    return std::uint16_t(r);
 }
 
 std::uint16_t AutoBitrateFromSource(const TVideoFileInfo& src, double factor)

@@ -10,7 +10,9 @@
 
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -114,6 +116,7 @@ private slots:
     void commandArguments();
     void preview_data();
     void preview();
+    void cliCommand();
 
 private:
     RecordingNotifier m_notes;
@@ -147,93 +150,93 @@ void TestBuilder::groups_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("expected");
     const auto none = [](EncoderSettings&, TVideoFileInfo&) {};
-    const auto row = [](const char* name, Tweak t, const char* group, const char* expected) {
+    const auto row = [](const char* name, const char* group, const char* expected, Tweak t) {
         QTest::newRow(name) << t << QString::fromLatin1(group) << QString::fromLatin1(expected);
     };
 
     // Xvid with the defaults; the source's bit rate is below 0.3 bits per pixel, so it is kept.
-    row("xvid VC", none, "VC", "-c:v libxvid");
-    row("xvid VP", none, "VP", "-b:v 1000k -r 25.000");
-    row("xvid AC", none, "AC", "-c:a libmp3lame");
-    row("xvid AP", none, "AP", "-b:a 128k -async 1");
-    row("xvid ADV", none, "ADV", "");
-    row("above 0.3 bpp", [](auto&, auto& src) { src.VideoStreams[0].BitsPerPixel = 0.5; }, "VP",
-        "-b:v 1728k -r 25.000");
+    row("xvid VC", "VC", "-c:v libxvid", none);
+    row("xvid VP", "VP", "-b:v 1000k -r 25.000", none);
+    row("xvid AC", "AC", "-c:a libmp3lame", none);
+    row("xvid AP", "AP", "-b:a 128k -async 1", none);
+    row("xvid ADV", "ADV", "", none);
+    row("above 0.3 bpp", "VP", "-b:v 1728k -r 25.000",
+        [](auto&, auto& src) { src.VideoStreams[0].BitsPerPixel = 0.5; });
     // A list entry: the automatic bit rate follows the new size.
     const auto qvga = [](EncoderSettings& es, TVideoFileInfo&) { es.cbResolution = 2 + 5; };
-    row("QVGA VP", qvga, "VP", "-b:v 384k -r 25.000");
-    row("QVGA ADV", qvga, "ADV", "-vf scale=320:240");
-    row("custom size, odd values raised", [](auto& es, auto&) {
+    row("QVGA VP", "VP", "-b:v 384k -r 25.000", qvga);
+    row("QVGA ADV", "ADV", "-vf scale=320:240", qvga);
+    row("custom size, odd values raised", "ADV", "-vf scale=322:240", [](auto& es, auto&) {
         es.cbResolution = 1;
         es.udResWidth = 321;
         es.udResHeight = 239;
-    }, "ADV", "-vf scale=322:240");
-    row("list index past the end is Auto", [](auto& es, auto&) { es.cbResolution = 99; }, "ADV", "");
-    row("853x480 resolution Auto", [](auto&, auto& src) {
+    });
+    row("list index past the end is Auto", "ADV", "", [](auto& es, auto&) { es.cbResolution = 99; });
+    row("853x480 resolution Auto", "VP", "-b:v 1000k -r 25.000 -s 854x480", [](auto&, auto& src) {
         src.VideoStreams[0].Width = 853;
         src.VideoStreams[0].Height = 480;
-    }, "VP", "-b:v 1000k -r 25.000 -s 854x480");
-    row("odd size with a list entry", [](auto& es, auto& src) {
+    });
+    row("odd size with a list entry", "VP", "-b:v 384k -r 25.000", [](auto& es, auto& src) {
         src.VideoStreams[0].Width = 853;
         es.cbResolution = 2 + 5;
-    }, "VP", "-b:v 384k -r 25.000");
-    row("typed bit rate and rate", [](auto& es, auto&) {
+    });
+    row("typed bit rate and rate", "VP", "-b:v 1500k -r 23.976", [](auto& es, auto&) {
         es.cbAviVideoBitrate = QStringLiteral(" 1500 ");
         es.cbAviVideoFPS = QStringLiteral("23.976");
-    }, "VP", "-b:v 1500k -r 23.976");
-    row("typed rate with comma", [](auto& es, auto&) { es.cbAviVideoFPS = QStringLiteral("29,97"); }, "VP",
-        "-b:v 1000k -r 29.97");
-    row("xvid 2-pass", [](auto& es, auto&) { es.chAviVideo2Pass = true; }, "VP", "-q:v 9 -b:v 1000k -r 25.000");
-    row("HuffYUV has no bit rate", [](auto& es, auto&) { es.cbAviVideoCodec = 8; }, "VP", "-r 25.000");
-    row("copy VC", [](auto& es, auto&) { es.cbAviVideoCodec = 9; }, "VC", "-c:v copy");
-    row("copy keeps a typed rate only", [](auto& es, auto&) { es.cbAviVideoCodec = 9; }, "VP", "");
-    row("copy with typed rate", [](auto& es, auto&) {
+    });
+    row("typed rate with comma", "VP", "-b:v 1000k -r 29.97",
+        [](auto& es, auto&) { es.cbAviVideoFPS = QStringLiteral("29,97"); });
+    row("xvid 2-pass", "VP", "-q:v 9 -b:v 1000k -r 25.000", [](auto& es, auto&) { es.chAviVideo2Pass = true; });
+    row("HuffYUV has no bit rate", "VP", "-r 25.000", [](auto& es, auto&) { es.cbAviVideoCodec = 8; });
+    row("copy VC", "VC", "-c:v copy", [](auto& es, auto&) { es.cbAviVideoCodec = 9; });
+    row("copy keeps a typed rate only", "VP", "", [](auto& es, auto&) { es.cbAviVideoCodec = 9; });
+    row("copy with typed rate", "VP", "-r 25", [](auto& es, auto&) {
         es.cbAviVideoCodec = 9;
         es.cbAviVideoFPS = QStringLiteral("25");
-    }, "VP", "-r 25");
-    row("codec index outside", [](auto& es, auto&) { es.cbAviVideoCodec = 42; }, "VC", "-c:v libxvid");
-    row("AVI no video VC", [](auto& es, auto&) { es.chAviVideoDontCopy = true; }, "VC", "-vn");
-    row("AVI no video VP", [](auto& es, auto&) { es.chAviVideoDontCopy = true; }, "VP", "");
+    });
+    row("codec index outside", "VC", "-c:v libxvid", [](auto& es, auto&) { es.cbAviVideoCodec = 42; });
+    row("AVI no video VC", "VC", "-vn", [](auto& es, auto&) { es.chAviVideoDontCopy = true; });
+    row("AVI no video VP", "VP", "", [](auto& es, auto&) { es.chAviVideoDontCopy = true; });
 
     // MPEG page.
     const auto pal = [](EncoderSettings& es, TVideoFileInfo&) { Mpg(es, 0); };
-    row("PAL DVD VC", pal, "VC", "-target pal-dvd");
-    row("PAL DVD VP", pal, "VP", "");
-    row("PAL DVD AC", pal, "AC", "");
-    row("PAL DVD AP", pal, "AP", "-b:a 128k -ac 2 -async 1");
-    row("PAL DVD filters stay", [](auto& es, auto&) {
+    row("PAL DVD VC", "VC", "-target pal-dvd", pal);
+    row("PAL DVD VP", "VP", "", pal);
+    row("PAL DVD AC", "AC", "", pal);
+    row("PAL DVD AP", "AP", "-b:a 128k -ac 2 -async 1", pal);
+    row("PAL DVD filters stay", "ADV", "-vf negate", [](auto& es, auto&) {
         Mpg(es, 0);
         es.chNegative = true;
         es.cbResolution = 7;
         es.udCropTop = 8;
         es.cbInterlacing = 1;
-    }, "ADV", "-vf negate");
-    row("NTSC DVD VC", [](auto& es, auto&) { Mpg(es, 1); }, "VC", "-target ntsc-dvd");
+    });
+    row("NTSC DVD VC", "VC", "-target ntsc-dvd", [](auto& es, auto&) { Mpg(es, 1); });
     const auto mpeg1 = [](EncoderSettings& es, TVideoFileInfo&) { Mpg(es, 2); };
-    row("MPEG-1 VC", mpeg1, "VC", "-c:v mpeg1video");
-    row("MPEG-1 VP: factor 0.5, no rate", [](auto& es, auto& src) {
+    row("MPEG-1 VC", "VC", "-c:v mpeg1video", mpeg1);
+    row("MPEG-1 VP: factor 0.5, no rate", "VP", "-b:v 2880k", [](auto& es, auto& src) {
         Mpg(es, 2);
         src.VideoStreams[0].BitsPerPixel = 0.8;
-    }, "VP", "-b:v 2880k");
-    row("MPEG-1 AC", mpeg1, "AC", "-c:a mp2");
-    row("MPEG-1 AP", [](auto& es, auto& src) {
+    });
+    row("MPEG-1 AC", "AC", "-c:a mp2", mpeg1);
+    row("MPEG-1 AP", "AP", "-b:a 384k -ac 2 -async 1", [](auto& es, auto& src) {
         Mpg(es, 2);
         src.AudioStreams[0].Bitrate = 500;
-    }, "AP", "-b:a 384k -ac 2 -async 1");
-    row("MPEG-2 typed", [](auto& es, auto&) {
+    });
+    row("MPEG-2 typed", "VP", "-b:v 6000k -r 25", [](auto& es, auto&) {
         Mpg(es, 2);
         es.cbMpegVersion = 1;
         es.cbMpgVideoBitrate = QStringLiteral("6000");
         es.cbMpgVideoFPS = QStringLiteral("25");
-    }, "VP", "-b:v 6000k -r 25");
-    row("MPEG no video", [](auto& es, auto&) {
+    });
+    row("MPEG no video", "VC", "-vn", [](auto& es, auto&) {
         Mpg(es, 2);
         es.chMpgVideoDontCopy = true;
-    }, "VC", "-vn");
-    row("MPEG no audio", [](auto& es, auto&) {
+    });
+    row("MPEG no audio", "AC", "-an", [](auto& es, auto&) {
         Mpg(es, 2);
         es.chAudioDontCopy = true;
-    }, "AC", "-an");
+    });
 
     // Audio.
     const auto sixChannels = [](EncoderSettings&, TVideoFileInfo& src) {
@@ -241,156 +244,155 @@ void TestBuilder::groups_data()
         src.AudioStreams[0].SamplingRate = 48000;
         src.AudioStreams[0].Bitrate = 700;
     };
-    row("auto codec, 6 channels AC", sixChannels, "AC", "-c:a ac3");
-    row("auto codec, 6 channels AP uses the AC3 maximum", sixChannels, "AP", "-b:a 640k -async 1");
-    row("auto codec, 6 channels chosen", [](auto& es, auto&) { es.cbAudioChannels = 3; }, "AC", "-c:a ac3");
-    row("6 channels chosen AP", [](auto& es, auto&) { es.cbAudioChannels = 3; }, "AP", "-b:a 128k -ac 6 -async 1");
-    row("MP3 from 6 channels mixes down", [](auto& es, auto& src) {
+    row("auto codec, 6 channels AC", "AC", "-c:a ac3", sixChannels);
+    row("auto codec, 6 channels AP uses the AC3 maximum", "AP", "-b:a 640k -async 1", sixChannels);
+    row("auto codec, 6 channels chosen", "AC", "-c:a ac3", [](auto& es, auto&) { es.cbAudioChannels = 3; });
+    row("6 channels chosen AP", "AP", "-b:a 128k -ac 6 -async 1", [](auto& es, auto&) { es.cbAudioChannels = 3; });
+    row("MP3 from 6 channels mixes down", "AP", "-b:a 320k -ac 2 -async 1", [](auto& es, auto& src) {
         es.cbAudioCodec = 1;
         src.AudioStreams[0].Channels = 6;
         src.AudioStreams[0].Bitrate = 500;
-    }, "AP", "-b:a 320k -ac 2 -async 1");
-    row("mix-down follows the chosen track", [](auto& es, auto& src) {
+    });
+    row("mix-down follows the chosen track", "AP", "-b:a 128k -ac 2 -async 1", [](auto& es, auto& src) {
         es.cbAudioCodec = 6;
         src.NumberOfAudioStreams = 2;
         src.AudioStreams[1].Channels = 6;
         es.cbAudioTrackNo = 2;
-    }, "AP", "-b:a 128k -ac 2 -async 1");
-    row("typed bit rate, rate, channels, volume", [](auto& es, auto&) {
-        es.cbAudioCodec = 3;
-        es.cbAudioBitrate = QStringLiteral("192");
-        es.cbAudioSampling = QStringLiteral("48000");
-        es.cbAudioChannels = 1;
-        es.tbAudioVolume = 150;
-    }, "AP", "-b:a 192k -ar 48000 -ac 1 -af volume=1.50 -async 1");
-    row("quiet", [](auto& es, auto&) { es.tbAudioVolume = 25; }, "AP", "-b:a 128k -af volume=0.25 -async 1");
-    row("WMA v2 takes the bit rate", [](auto& es, auto&) {
+    });
+    row("typed bit rate, rate, channels, volume", "AP", "-b:a 192k -ar 48000 -ac 1 -af volume=1.50 -async 1",
+        [](auto& es, auto&) {
+            es.cbAudioCodec = 3;
+            es.cbAudioBitrate = QStringLiteral("192");
+            es.cbAudioSampling = QStringLiteral("48000");
+            es.cbAudioChannels = 1;
+            es.tbAudioVolume = 150;
+        });
+    row("quiet", "AP", "-b:a 128k -af volume=0.25 -async 1", [](auto& es, auto&) { es.tbAudioVolume = 25; });
+    row("WMA v2 takes the bit rate", "AP", "-b:a 64k -async 1", [](auto& es, auto&) {
         es.cbAudioCodec = 6;
         es.cbAudioBitrate = QStringLiteral("64");
-    }, "AP", "-b:a 64k -async 1");
-    row("PCM has no bit rate", [](auto& es, auto&) {
+    });
+    row("PCM has no bit rate", "AP", "-ar 22050 -async 1", [](auto& es, auto&) {
         es.cbAudioCodec = 7;
         es.cbAudioBitrate = QStringLiteral("nonsense");
         es.cbAudioSampling = QStringLiteral("22050");
-    }, "AP", "-ar 22050 -async 1");
-    row("copy has no bit rate or rate", [](auto& es, auto&) {
+    });
+    row("copy has no bit rate or rate", "AP", "-async 1", [](auto& es, auto&) {
         es.cbAudioCodec = 8;
         es.cbAudioSampling = QStringLiteral("22050");
-    }, "AP", "-async 1");
-    row("copy AC", [](auto& es, auto&) { es.cbAudioCodec = 8; }, "AC", "-c:a copy");
-    row("no audio AC", [](auto& es, auto&) { es.chAudioDontCopy = true; }, "AC", "-an");
-    row("no audio AP", [](auto& es, auto&) { es.chAudioDontCopy = true; }, "AP", "");
+    });
+    row("copy AC", "AC", "-c:a copy", [](auto& es, auto&) { es.cbAudioCodec = 8; });
+    row("no audio AC", "AC", "-an", [](auto& es, auto&) { es.chAudioDontCopy = true; });
+    row("no audio AP", "AP", "", [](auto& es, auto&) { es.chAudioDontCopy = true; });
 
     // Advanced group.
-    row("track 2 of 2", [](auto& es, auto& src) {
+    row("track 2 of 2", "ADV", "-map 0:0 -map 0:2", [](auto& es, auto& src) {
         src.NumberOfAudioStreams = 2;
         src.AudioStreams[1].StreamIndex = 2;
         es.cbAudioTrackNo = 2;
-    }, "ADV", "-map 0:0 -map 0:2");
-    row("track 3 of 2 maps nothing", [](auto& es, auto& src) {
+    });
+    row("track 3 of 2 maps nothing", "ADV", "", [](auto& es, auto& src) {
         src.NumberOfAudioStreams = 2;
         es.cbAudioTrackNo = 3;
-    }, "ADV", "");
-    row("track without video kept", [](auto& es, auto&) {
+    });
+    row("track without video kept", "ADV", "-map 0:1", [](auto& es, auto&) {
         es.cbAudioTrackNo = 1;
         es.chAviVideoDontCopy = true;
-    }, "ADV", "-map 0:1");
-    row("aspect 4 : 3", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral(" 4 : 3 "); }, "ADV",
-        "-vf setdar=4/3");
-    row("aspect 16:10", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("16:10"); }, "ADV",
-        "-vf setdar=16/10");
-    row("aspect 1.85", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("1.85"); }, "ADV",
-        "-vf setdar=1.85");
-    row("aspect auto in lower case", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("auto"); }, "ADV",
-        "");
-    row("aspect not for HuffYUV", [](auto& es, auto&) {
+    });
+    row("aspect 4 : 3", "ADV", "-vf setdar=4/3",
+        [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral(" 4 : 3 "); });
+    row("aspect 16:10", "ADV", "-vf setdar=16/10",
+        [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("16:10"); });
+    row("aspect 1.85", "ADV", "-vf setdar=1.85", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("1.85"); });
+    row("aspect auto in lower case", "ADV", "", [](auto& es, auto&) { es.cbAviVideoAspect = QStringLiteral("auto"); });
+    row("aspect not for HuffYUV", "ADV", "", [](auto& es, auto&) {
         es.cbAviVideoCodec = 8;
         es.cbAviVideoAspect = QStringLiteral("16:9");
-    }, "ADV", "");
-    row("saturation 1.0", [](auto& es, auto&) { es.chSaturation = true; }, "ADV", "-vf hue=s=1.0");
-    row("saturation and brightness", [](auto& es, auto&) {
+    });
+    row("saturation 1.0", "ADV", "-vf hue=s=1.0", [](auto& es, auto&) { es.chSaturation = true; });
+    row("saturation and brightness", "ADV", "-vf hue=s=1.5:b=0.3", [](auto& es, auto&) {
         es.chSaturation = true;
         es.tbSaturation = 15;
         es.chBrightness = true;
         es.tbBrightness = 3;
-    }, "ADV", "-vf hue=s=1.5:b=0.3");
-    row("brightness only", [](auto& es, auto&) {
+    });
+    row("brightness only", "ADV", "-vf hue=b=-0.5", [](auto& es, auto&) {
         es.chBrightness = true;
         es.tbBrightness = -5;
-    }, "ADV", "-vf hue=b=-0.5");
-    row("brightness at 0 adds nothing", [](auto& es, auto&) { es.chBrightness = true; }, "ADV", "");
-    row("filters off for copy", [](auto& es, auto&) {
+    });
+    row("brightness at 0 adds nothing", "ADV", "", [](auto& es, auto&) { es.chBrightness = true; });
+    row("filters off for copy", "ADV", "", [](auto& es, auto&) {
         es.cbAviVideoCodec = 9;
         es.chSaturation = true;
         es.chNegative = true;
         es.cbResolution = 7;
-    }, "ADV", "");
-    row("rotate 90", [](auto& es, auto&) {
+    });
+    row("rotate 90", "ADV", "-vf rotate=1.5708", [](auto& es, auto&) {
         es.chRotate = true;
         es.cbRotate = QStringLiteral("90");
-    }, "ADV", "-vf rotate=1.5708");
-    row("unreadable rotation", [](auto& es, auto&) {
+    });
+    row("unreadable rotation", "ADV", "", [](auto& es, auto&) {
         es.chRotate = true;
         es.cbRotate = QStringLiteral("quarter");
-    }, "ADV", "");
-    row("grayscale", [](auto& es, auto&) { es.chConvertColors = true; }, "ADV",
-        "-vf colorchannelmixer=.3:.4:.3:0:.3:.4:.3:0:.3:.4:.3");
-    row("interlaced source", [](auto&, auto& src) { src.VideoStreams[0].ScanType = QStringLiteral(" Interlaced "); },
-        "ADV", "-vf yadif");
-    row("interlaced source kept", [](auto& es, auto& src) {
+    });
+    row("grayscale", "ADV", "-vf colorchannelmixer=.3:.4:.3:0:.3:.4:.3:0:.3:.4:.3",
+        [](auto& es, auto&) { es.chConvertColors = true; });
+    row("interlaced source", "ADV", "-vf yadif",
+        [](auto&, auto& src) { src.VideoStreams[0].ScanType = QStringLiteral(" Interlaced "); });
+    row("interlaced source kept", "ADV", "", [](auto& es, auto& src) {
         src.VideoStreams[0].ScanType = QStringLiteral("Interlaced");
         es.cbInterlacing = 2;
-    }, "ADV", "");
-    row("deinterlacing follows the audio switch", [](auto& es, auto&) {
+    });
+    row("deinterlacing follows the audio switch", "ADV", "", [](auto& es, auto&) {
         es.cbInterlacing = 1;
         es.chAudioDontCopy = true;
-    }, "ADV", "");
-    row("tag", [](auto& es, auto&) { es.chVideoFourcc = true; }, "ADV", "-vtag XVID");
-    row("tag not for MPEG presets", [](auto& es, auto&) {
+    });
+    row("tag", "ADV", "-vtag XVID", [](auto& es, auto&) { es.chVideoFourcc = true; });
+    row("tag not for MPEG presets", "ADV", "", [](auto& es, auto&) {
         Mpg(es, 0);
         es.chVideoFourcc = true;
-    }, "ADV", "");
-    row("every piece, in order", [](auto& es, auto& src) {
-        src.NumberOfAudioStreams = 1;
-        es.cbAudioTrackNo = 1;
-        es.chVideoFourcc = true;
-        es.cbVideoTag = QStringLiteral("DX50");
-        es.cbInterlacing = 1;
-        es.udCropTop = 8;
-        es.udCropBottom = 16;
-        es.udCropLeft = 24;
-        es.udCropRight = 32;
-        es.cbResolution = 1;
-        es.udResWidth = 320;
-        es.udResHeight = 180;
-        es.chSaturation = true;
-        es.tbSaturation = 8;
-        es.chBrightness = true;
-        es.tbBrightness = 2;
-        es.chFlipHorizontal = true;
-        es.chFlipVertical = true;
-        es.chConvertColors = true;
-        es.cbConvertColors = 1;
-        es.chNegative = true;
-        es.chRotate = true;
-        es.cbRotate = QStringLiteral("180");
-        es.cbAviVideoAspect = QStringLiteral("16:9");
-    }, "ADV",
+    });
+    row("every piece, in order", "ADV",
         "-vf yadif,crop=584:336:24:8,scale=320:180,hue=s=0.8:b=0.2,hflip,vflip,"
         "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131,negate,rotate=3.1416,setdar=16/9 "
-        " -vtag DX50 -map 0:0 -map 0:1");
-    row("extra parameters, one blank before each line", [](auto& es, auto&) {
-        es.meParams = QStringLiteral("-metadata title=\"a b\"\r\n-shortest\n");
-    }, "ADD", " -metadata title=\"a b\" -shortest");
+        " -vtag DX50 -map 0:0 -map 0:1",
+        [](auto& es, auto& src) {
+            src.NumberOfAudioStreams = 1;
+            es.cbAudioTrackNo = 1;
+            es.chVideoFourcc = true;
+            es.cbVideoTag = QStringLiteral("DX50");
+            es.cbInterlacing = 1;
+            es.udCropTop = 8;
+            es.udCropBottom = 16;
+            es.udCropLeft = 24;
+            es.udCropRight = 32;
+            es.cbResolution = 1;
+            es.udResWidth = 320;
+            es.udResHeight = 180;
+            es.chSaturation = true;
+            es.tbSaturation = 8;
+            es.chBrightness = true;
+            es.tbBrightness = 2;
+            es.chFlipHorizontal = true;
+            es.chFlipVertical = true;
+            es.chConvertColors = true;
+            es.cbConvertColors = 1;
+            es.chNegative = true;
+            es.chRotate = true;
+            es.cbRotate = QStringLiteral("180");
+            es.cbAviVideoAspect = QStringLiteral("16:9");
+        });
+    row("extra parameters, one blank before each line", "ADD", " -metadata title=\"a b\" -shortest",
+        [](auto& es, auto&) { es.meParams = QStringLiteral("-metadata title=\"a b\"\r\n-shortest\n"); });
 
     // A source without analysis data still gives a command.
     const auto empty = [](EncoderSettings&, TVideoFileInfo& src) { src = TVideoFileInfo{}; };
-    row("empty source VP", empty, "VP", "-b:v 800k -r 0.000");
-    row("empty source AP", empty, "AP", "-b:a 96k -async 1");
-    row("empty source list entry", [](auto& es, auto& src) {
+    row("empty source VP", "VP", "-b:v 800k -r 0.000", empty);
+    row("empty source AP", "AP", "-b:a 96k -async 1", empty);
+    row("empty source list entry", "VP", "-b:v 800k -r 0.000", [](auto& es, auto& src) {
         src = TVideoFileInfo{};
         es.cbResolution = 2 + 5;
-    }, "VP", "-b:v 800k -r 0.000");
+    });
 }
 
 void TestBuilder::groups()
@@ -412,32 +414,40 @@ void TestBuilder::invalidTypedValues_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("AVI bit rate") << Tweak([](auto& es, auto&) { es.cbAviVideoBitrate = QStringLiteral(" 12a "); })
-                                  << "VP" << "Video bitrate:  12a \r\nBitrate must be an integer value!";
+                                  << "VP"
+                                  << "Video bitrate:  12a \r\nBitrate must be an integer value!";
     QTest::newRow("AVI bit rate with decimals")
         << Tweak([](auto& es, auto&) { es.cbAviVideoBitrate = QStringLiteral("1000.5"); }) << "VP"
         << "Video bitrate: 1000.5\r\nBitrate must be an integer value!";
     QTest::newRow("AVI frame rate") << Tweak([](auto& es, auto&) { es.cbAviVideoFPS = QStringLiteral("25 fps"); })
-                                    << "VP" << "Video FPS: 25 fps\r\nFPS must be a float value!";
+                                    << "VP"
+                                    << "Video FPS: 25 fps\r\nFPS must be a float value!";
     QTest::newRow("AVI frame rate, two separators")
         << Tweak([](auto& es, auto&) { es.cbAviVideoFPS = QStringLiteral("29.9,7"); }) << "VP"
         << "Video FPS: 29.9,7\r\nFPS must be a float value!";
     QTest::newRow("MPEG bit rate") << Tweak([](auto& es, auto&) {
         Mpg(es, 2);
         es.cbMpgVideoBitrate = QStringLiteral("fast");
-    }) << "VP" << "Video bitrate: fast\r\nBitrate must be an integer value!";
+    }) << "VP"
+                                   << "Video bitrate: fast\r\nBitrate must be an integer value!";
     QTest::newRow("MPEG frame rate") << Tweak([](auto& es, auto&) {
         Mpg(es, 2);
         es.cbMpgVideoFPS = QStringLiteral("x");
-    }) << "VP" << "Video FPS: x\r\nFPS must be a float value!";
+    }) << "VP"
+                                     << "Video FPS: x\r\nFPS must be a float value!";
     QTest::newRow("audio bit rate") << Tweak([](auto& es, auto&) { es.cbAudioBitrate = QStringLiteral("128k"); })
-                                    << "AP" << "Audio bitrate: 128k\r\nBitrate must be an integer value!";
+                                    << "AP"
+                                    << "Audio bitrate: 128k\r\nBitrate must be an integer value!";
     QTest::newRow("sampling rate") << Tweak([](auto& es, auto&) { es.cbAudioSampling = QStringLiteral("44.1"); })
                                    << "AP"
                                    << "Audio sampling frequency: 44.1\r\nFrequency must be an integer value!";
-    QTest::newRow("sampling rate, even for copy") << Tweak([](auto& es, auto&) {
-        es.cbAudioCodec = 8;
-        es.cbAudioSampling = QStringLiteral("high");
-    }) << "AP" << "Audio sampling frequency: high\r\nFrequency must be an integer value!";
+    QTest::newRow("sampling rate, even for copy")
+        << Tweak([](auto& es, auto&) {
+               es.cbAudioCodec = 8;
+               es.cbAudioSampling = QStringLiteral("high");
+           })
+        << "AP"
+        << "Audio sampling frequency: high\r\nFrequency must be an integer value!";
 }
 
 void TestBuilder::invalidTypedValues()
@@ -483,12 +493,18 @@ void TestBuilder::threads_data()
     QTest::addColumn<int>("processors");
     QTest::addColumn<QString>("threads");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("auto, 8 processors") << 8 << "Auto" << "-threads 4 -b:v 1000k -r 25.000";
-    QTest::newRow("auto, 1 processor") << 1 << "Auto" << "-threads 0 -b:v 1000k -r 25.000";
-    QTest::newRow("auto, none reported") << 0 << "Auto" << "-threads 1 -b:v 1000k -r 25.000";
-    QTest::newRow("auto, 64 processors") << 64 << "Auto" << "-threads 2 -b:v 1000k -r 25.000";
-    QTest::newRow("typed") << 8 << " 3 " << "-threads 3 -b:v 1000k -r 25.000";
-    QTest::newRow("not a number") << 8 << "many" << "-threads 4 -b:v 1000k -r 25.000";
+    QTest::newRow("auto, 8 processors") << 8 << "Auto"
+                                        << "-threads 4 -b:v 1000k -r 25.000";
+    QTest::newRow("auto, 1 processor") << 1 << "Auto"
+                                       << "-threads 0 -b:v 1000k -r 25.000";
+    QTest::newRow("auto, none reported") << 0 << "Auto"
+                                         << "-threads 1 -b:v 1000k -r 25.000";
+    QTest::newRow("auto, 64 processors") << 64 << "Auto"
+                                         << "-threads 2 -b:v 1000k -r 25.000";
+    QTest::newRow("typed") << 8 << " 3 "
+                           << "-threads 3 -b:v 1000k -r 25.000";
+    QTest::newRow("not a number") << 8 << "many"
+                                  << "-threads 4 -b:v 1000k -r 25.000";
 }
 
 void TestBuilder::threads()
@@ -624,20 +640,25 @@ void TestBuilder::audioBitratesInfoFile()
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 6 * 7 + 5 + 1); // six groups, five blank lines between, the final line end
     QCOMPARE(lines.last(), QString());
-    QCOMPARE(lines.mid(0, 8), QStringList({
-                                  "Sampling rate: 16000",
-                                  " MP3:    8  16  24  32  40  48  56  64  80  96 112 128 160   -   -   -   -   -   -   -   -   -",
-                                  " MP2:    8  16  24  32  40  48  56  64  80  96 112 128 160   -   -   -   -   -   -   -   -   -",
-                                  " AC3:    -  16  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320   -   -   -   -   -",
-                                  " AAC:    8  16  24  32  40  48  56  64  80  96   -   -   -   -   -   -   -   -   -   -   -   -",
-                                  "WMA1:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640",
-                                  "WMA2:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640",
-                                  "",
-                              }));
+    QCOMPARE(lines.mid(0, 8),
+             QStringList({
+                 "Sampling rate: 16000",
+                 " MP3:    8  16  24  32  40  48  56  64  80  96 112 128 160   -   -   -   -   -   -   -   -   -",
+                 " MP2:    8  16  24  32  40  48  56  64  80  96 112 128 160   -   -   -   -   -   -   -   -   -",
+                 " AC3:    -  16  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320   -   -   -   -   -",
+                 " AAC:    8  16  24  32  40  48  56  64  80  96   -   -   -   -   -   -   -   -   -   -   -   -",
+                 "WMA1:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640",
+                 "WMA2:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640",
+                 "",
+             }));
     QCOMPARE(lines.at(8), QStringLiteral("Sampling rate: 22050"));
     QCOMPARE(lines.at(40), QStringLiteral("Sampling rate: 48000"));
-    QCOMPARE(lines.at(42), QStringLiteral(" MP2:    -   -   -  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384   -   -   -   -"));
-    QCOMPARE(lines.at(46), QStringLiteral("WMA2:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640"));
+    QCOMPARE(lines.at(42),
+             QStringLiteral(
+                 " MP2:    -   -   -  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384   -   -   -   -"));
+    QCOMPARE(lines.at(46),
+             QStringLiteral(
+                 "WMA2:    -   -  24  32  40  48  56  64  80  96 112 128 160 192 224 256 320 384 448 512 576 640"));
 
     const QString path = m_dir.filePath(QStringLiteral("data/audio_bitrates.txt"));
     WriteBytes(path, QByteArray(5000, 'x'));
@@ -648,15 +669,28 @@ void TestBuilder::audioBitratesInfoFile()
 
 void TestBuilder::profileNames()
 {
-    const QList<QPair<QString, int>> video = {
-        {"Xvid", 0},  {"divx 3", 1},       {"MSMPEG4", 1}, {"H.264", 2}, {"x264", 2},   {"FFMPEG4", 3},
-        {"MP42", 4},  {"WMV", 6},          {"wmv-v1", 5},  {"Motion JPEG", 7}, {"jpg", 7}, {"HuffYUV", 8},
-        {"COPY", 9},  {"Copy original video stream", 9},   {"theora", -1},     {"", -1}};
+    const QList<QPair<QString, int>> video = {{"Xvid", 0},    {"divx 3", 1},
+                                              {"MSMPEG4", 1}, {"H.264", 2},
+                                              {"x264", 2},    {"FFMPEG4", 3},
+                                              {"MP42", 4},    {"WMV", 6},
+                                              {"wmv-v1", 5},  {"Motion JPEG", 7},
+                                              {"jpg", 7},     {"HuffYUV", 8},
+                                              {"COPY", 9},    {"Copy original video stream", 9},
+                                              {"theora", -1}, {"", -1}};
     for (const auto& [name, index] : video)
         QVERIFY2(GetVideoCodecIndexByName(name, -1) == index, qPrintable(name));
-    const QList<QPair<QString, int>> audio = {{"AUTO", 0}, {"mp-3", 1}, {"MP2", 2}, {"AC3", 3}, {"AAC", 4},
-                                              {"WMAv1", 5}, {"WMA", 6}, {"wav", 7}, {"pcm", 7}, {"copy", 8},
-                                              {"Copy original audio stream", 8}, {"vorbis", 99}};
+    const QList<QPair<QString, int>> audio = {{"AUTO", 0},
+                                              {"mp-3", 1},
+                                              {"MP2", 2},
+                                              {"AC3", 3},
+                                              {"AAC", 4},
+                                              {"WMAv1", 5},
+                                              {"WMA", 6},
+                                              {"wav", 7},
+                                              {"pcm", 7},
+                                              {"copy", 8},
+                                              {"Copy original audio stream", 8},
+                                              {"vorbis", 99}};
     for (const auto& [name, index] : audio)
         QVERIFY2(GetAudioCodecIndexByName(name, 99) == index, qPrintable(name));
 
@@ -730,13 +764,34 @@ void TestBuilder::commandArguments()
     const QString in = QStringLiteral("/media/a b/\"q\" $HOME; rm -rf x\n'.mp4");
     const QString out = QStringLiteral("-out.avi");
     const QStringList args = CommandArguments(g, in, out, 2);
-    QCOMPARE(args, QStringList({"-y", "-i", in, "-c:v", "libxvid", "-b:v", "800k", "-r", "25.000", "-vf",
-                                "scale=320:240", "-map", "0:0", "-map", "0:1", "-preset:v", "faster", "-pass", "2",
-                                "-metadata", "title=My clip", "-shortest", QDir::current().absoluteFilePath(out)}));
+    QCOMPARE(args, QStringList({"-y",
+                                "-i",
+                                in,
+                                "-c:v",
+                                "libxvid",
+                                "-b:v",
+                                "800k",
+                                "-r",
+                                "25.000",
+                                "-vf",
+                                "scale=320:240",
+                                "-map",
+                                "0:0",
+                                "-map",
+                                "0:1",
+                                "-preset:v",
+                                "faster",
+                                "-pass",
+                                "2",
+                                "-metadata",
+                                "title=My clip",
+                                "-shortest",
+                                QDir::current().absoluteFilePath(out)}));
 
     // An unbalanced quote in the user's parameters cannot swallow the output name.
     g.ADD = QStringLiteral("-metadata \"title=x");
-    QCOMPARE(CommandArguments(g, in, QStringLiteral("/o.avi")).mid(17), QStringList({"-metadata", "title=x", "/o.avi"}));
+    QCOMPARE(CommandArguments(g, in, QStringLiteral("/o.avi")).mid(17),
+             QStringList({"-metadata", "title=x", "/o.avi"}));
 }
 
 void TestBuilder::preview_data()
@@ -753,49 +808,60 @@ void TestBuilder::preview_data()
         << Tweak([](auto&, auto&) {}) << "/v/my clip.mp4"
         << "-y -i \"/v/my clip.mp4\" -c:v libxvid -b:v 1000k -r 25.000 -c:a libmp3lame -b:a 128k -async 1 "
            "<output_file>";
-    QTest::newRow("H.264 one pass") << Tweak([&](auto& es, auto& src) {
+    QTest::newRow("H.264 one pass") << Tweak([=](auto& es, auto& src) {
         empty(es, src);
         es.cbAviVideoCodec = 2;
     }) << ""
                                     << "-y -i <input_file> -c:v libx264 -threads 4 -b:v 800k -r 0.000 -c:a libmp3lame "
                                        "-b:a 96k -async 1  -preset:v faster <output_file>";
-    QTest::newRow("two passes, path in the first line only") << Tweak([](auto& es, auto&) {
-        es.chAviVideo2Pass = true;
-        es.chVideoFourcc = true;
-    }) << "/v/a.mp4"
+    QTest::newRow("two passes, path in the first line only")
+        << Tweak([](auto& es, auto&) {
+               es.chAviVideo2Pass = true;
+               es.chVideoFourcc = true;
+           })
+        << "/v/a.mp4"
         << "-y -i \"/v/a.mp4\" -c:v libxvid -q:v 9 -b:v 1000k -r 25.000 -c:a libmp3lame -b:a 128k -async 1 -vtag "
            "XVID -pass 1  <output_file>\r\n\r\n"
            "-y -i <input_file> -c:v libxvid -q:v 9 -b:v 1000k -r 25.000 -c:a libmp3lame -b:a 128k -async 1 -vtag "
            "XVID -pass 2  <output_file>";
-    QTest::newRow("two passes, H.264") << Tweak([&](auto& es, auto& src) {
-        empty(es, src);
-        es.cbAviVideoCodec = 2;
-        es.cbAviVideoThreads = QStringLiteral("2");
-        es.chAviVideo2Pass = true;
-        es.meParams = QStringLiteral("-tune film");
-    }) << ""
+    QTest::newRow("two passes, H.264")
+        << Tweak([=](auto& es, auto& src) {
+               empty(es, src);
+               es.cbAviVideoCodec = 2;
+               es.cbAviVideoThreads = QStringLiteral("2");
+               es.chAviVideo2Pass = true;
+               es.meParams = QStringLiteral("-tune film");
+           })
+        << ""
         << "-y -i <input_file> -c:v libx264 -threads 2 -b:v 800k -r 0.000 -c:a libmp3lame -b:a 96k -async 1  -pass 1 "
            " -preset:v faster -tune film <output_file>\r\n\r\n"
            "-y -i <input_file> -c:v libx264 -threads 2 -b:v 800k -r 0.000 -c:a libmp3lame -b:a 96k -async 1  -pass 2 "
            " -preset:v faster -tune film <output_file>";
     // The preview shows what the conversion runs: WMV1 is encoded in one pass.
-    QTest::newRow("WMV1 with 2-pass runs once") << Tweak([&](auto& es, auto& src) {
-        empty(es, src);
-        es.cbAviVideoCodec = 5;
-        es.chAviVideo2Pass = true;
-    }) << ""
+    QTest::newRow("WMV1 with 2-pass runs once")
+        << Tweak([=](auto& es, auto& src) {
+               empty(es, src);
+               es.cbAviVideoCodec = 5;
+               es.chAviVideo2Pass = true;
+           })
+        << ""
         << "-y -i <input_file> -c:v wmv1 -b:v 800k -r 0.000 -c:a libmp3lame -b:a 96k -async 1 <output_file>";
-    QTest::newRow("MPEG two passes") << Tweak([&](auto& es, auto& src) {
-        empty(es, src);
-        Mpg(es, 0);
-        es.chMpgVideo2Pass = true;
-    }) << ""
+    QTest::newRow("MPEG two passes")
+        << Tweak([=](auto& es, auto& src) {
+               empty(es, src);
+               Mpg(es, 0);
+               es.chMpgVideo2Pass = true;
+           })
+        << ""
         << "-y -i <input_file> -target pal-dvd -b:a 96k -ac 2 -async 1  -pass 1  <output_file>\r\n\r\n"
            "-y -i <input_file> -target pal-dvd -b:a 96k -ac 2 -async 1  -pass 2  <output_file>";
-    QTest::newRow("failed group shown empty") << Tweak([&](auto& es, auto& src) {
-        empty(es, src);
-        es.cbAviVideoBitrate = QStringLiteral("lots");
-    }) << "" << "-y -i <input_file> -c:v libxvid  -c:a libmp3lame -b:a 96k -async 1 <output_file>";
+    QTest::newRow("failed group shown empty")
+        << Tweak([=](auto& es, auto& src) {
+               empty(es, src);
+               es.cbAviVideoBitrate = QStringLiteral("lots");
+           })
+        << ""
+        << "-y -i <input_file> -c:v libxvid  -c:a libmp3lame -b:a 96k -async 1 <output_file>";
 }
 
 void TestBuilder::preview()
@@ -809,6 +875,29 @@ void TestBuilder::preview()
     bool failed = false;
     QCOMPARE(PreviewText(es, src, input, &failed), expected);
     QCOMPARE(failed, !m_notes.Messages.isEmpty());
+}
+
+void TestBuilder::cliCommand()
+{
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
+    if (!QFileInfo(cli).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QString out;
+    QCOMPARE(RunProgram(cli, {"command"}, &out), 0);
+    QCOMPARE(out, QStringLiteral("-y -i <input_file> -c:v libxvid -b:v 800k -r 0.000 -c:a libmp3lame -b:a 96k "
+                                 "-async 1 <output_file>\n"));
+    QCOMPARE(RunProgram(cli, {"command", "--mpg"}, &out), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("-y -i <input_file> -c:v mpeg1video ")), qPrintable(out));
+
+    const QString file = m_dir.filePath(QStringLiteral("my clip.mp4"));
+    WriteBytes(file, "not really a clip");
+    QCOMPARE(RunProgram(cli, {"command", file}, &out), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("-y -i \"%1\" -c:v libxvid ").arg(file)), qPrintable(out));
+    QVERIFY(out.trimmed().endsWith(QStringLiteral(" <output_file>")));
+
+    QCOMPARE(RunProgram(cli, {"command", m_dir.filePath(QStringLiteral("none.mp4"))}, &out), 1);
+    QVERIFY(out.contains(QStringLiteral("no such file")));
+    QCOMPARE(RunProgram(cli, {"command", "--fast"}, &out), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBuilder)

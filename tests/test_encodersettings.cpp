@@ -20,6 +20,17 @@ using namespace crvn::test;
 using Tweak = std::function<void(EncoderSettings&)>;
 Q_DECLARE_METATYPE(Tweak)
 
+namespace {
+// A list file in dir with the given content; "missing" leaves the file out.
+QString ListFile(const QTemporaryDir& dir, const QByteArray& content)
+{
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    if (content != "missing")
+        WriteBytes(path, content);
+    return path;
+}
+} // namespace
+
 class TestEncoderSettings : public QObject
 {
     Q_OBJECT
@@ -63,9 +74,8 @@ void TestEncoderSettings::defaults()
 
     QCOMPARE(es.pcVideoFormat, tsAvi);
     QCOMPARE(es.cbAviVideoCodec, 0);
-    for (const QString* text : {&es.cbAviVideoThreads, &es.cbAviVideoBitrate, &es.cbAviVideoFPS,
-                                &es.cbAviVideoAspect, &es.cbMpgVideoBitrate, &es.cbMpgVideoFPS, &es.cbAudioBitrate,
-                                &es.cbAudioSampling})
+    for (const QString* text : {&es.cbAviVideoThreads, &es.cbAviVideoBitrate, &es.cbAviVideoFPS, &es.cbAviVideoAspect,
+                                &es.cbMpgVideoBitrate, &es.cbMpgVideoFPS, &es.cbAudioBitrate, &es.cbAudioSampling})
         QCOMPARE(*text, QStringLiteral("Auto"));
     QCOMPARE(es.cbMpgVideo, 2);
     QCOMPARE(es.cbMpegVersion, 0);
@@ -168,12 +178,12 @@ void TestEncoderSettings::applicability_data()
     QTest::newRow("MPEG custom") << Tweak(mpg(2)) << "11110";
     QTest::newRow("MPEG PAL DVD") << Tweak(mpg(0)) << "00010";
     QTest::newRow("MPEG NTSC DVD") << Tweak(mpg(1)) << "00010";
-    QTest::newRow("MPEG custom, no video") << Tweak([&](EncoderSettings& es) {
+    QTest::newRow("MPEG custom, no video") << Tweak([=](EncoderSettings& es) {
         mpg(2)(es);
         es.chMpgVideoDontCopy = true;
     }) << "10000";
     // The AVI page's switches mean nothing on the MPEG page.
-    QTest::newRow("MPEG, AVI switches") << Tweak([&](EncoderSettings& es) {
+    QTest::newRow("MPEG, AVI switches") << Tweak([=](EncoderSettings& es) {
         mpg(2)(es);
         es.cbAviVideoCodec = 9;
         es.chAviVideoDontCopy = true;
@@ -208,9 +218,7 @@ void TestEncoderSettings::resolutionList()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, entries);
     QTemporaryDir dir;
-    AppParams.ResolutionTxt = dir.filePath(QStringLiteral("resolutions.txt"));
-    if (content != "missing")
-        WriteBytes(AppParams.ResolutionTxt, content);
+    AppParams.ResolutionTxt = ListFile(dir, content);
     InitResolutionList();
     QCOMPARE(EncoderLists.Resolutions, entries);
     QCOMPARE(ResolutionItems(), QStringList({"Auto", "Custom"}) + entries);
@@ -233,9 +241,7 @@ void TestEncoderSettings::fourccList()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, tags);
     QTemporaryDir dir;
-    AppParams.FourccTagsFile = dir.filePath(QStringLiteral("fourcc_video_tags.txt"));
-    if (content != "missing")
-        WriteBytes(AppParams.FourccTagsFile, content);
+    AppParams.FourccTagsFile = ListFile(dir, content);
     InitFourccList();
     QCOMPARE(VideoTagItems(), tags);
 }
@@ -274,10 +280,10 @@ void TestEncoderSettings::audioTrackItems()
     vfi.AudioStreams[2].Bitrate = 320;
     vfi.AudioStreams[2].Channels = 1;
     vfi.AudioStreams[2].Language = QStringLiteral("German");
-    QCOMPARE(AudioTrackItems(vfi), QStringList({"Auto (first audio track)",
-                                                "1: AAC - 128 kbit/s - Channels: 2 - Language: English",
-                                                "2: aac - Channels: 6 - Language: (undefined)",
-                                                "3: MP3 - 320 kbit/s - Channels: 1 - Language: German"}));
+    QCOMPARE(AudioTrackItems(vfi),
+             QStringList({"Auto (first audio track)", "1: AAC - 128 kbit/s - Channels: 2 - Language: English",
+                          "2: aac - Channels: 6 - Language: (undefined)",
+                          "3: MP3 - 320 kbit/s - Channels: 1 - Language: German"}));
 }
 
 void TestEncoderSettings::labels()

@@ -1,0 +1,417 @@
+#include "encoder/conrun.h"
+
+#include "core/appparams.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace crvn {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int ExitWaitMs = 5000;
+constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
+
+struct TRunningProcess
+{
+    pid_t Pid = 0;  ///< 0 once the child has been reaped
+    int Input = -1; ///< write end of the child's standard input
+};
+
+TRunningProcess RunningProcess;
+ConsoleLineCallback LineSink;
+std::function<void()> IdleHandler;
+std::function<void()> EventPump;
+
+[[noreturn]] void ThrowErrno(int err, const QString& what)
+{
+    throw std::system_error(err, std::generic_category(), what.toStdString());
+}
+
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return m_fd; }
+    void Reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A close-on-exec pipe whose ends never land on 0, 1 or 2, so dup2 in the child always copies.
+void MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        ThrowErrno(errno, QStringLiteral("Cannot create a pipe"));
+    for (int& fd : fds) {
+        if (fd > 2)
+            continue;
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        const int err = errno;
+        ::close(fd);
+        fd = high;
+        if (high < 0) {
+            ::close(fds[0] == high ? fds[1] : fds[0]);
+            ThrowErrno(err, QStringLiteral("Cannot create a pipe"));
+        }
+    }
+    readEnd.Reset(fds[0]);
+    writeEnd.Reset(fds[1]);
+}
+
+// A descriptor that becomes readable when the process ends; -1 where the kernel lacks it.
+int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+[[noreturn]] void ChildFailed(int errPipe, int err)
+{
+    [[maybe_unused]] const ssize_t n = ::write(errPipe, &err, sizeof err);
+    ::_exit(127);
+}
+
+// Runs in the forked child: only async-signal-safe calls until execve.
+[[noreturn]] void ExecChild(const char* path, char* const argv[], const char* dir, int in, int out, int errPipe,
+                            pid_t parent)
+{
+    auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
+    // The child never outlives the program.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        ::_exit(127);
+    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly.
+    ::setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            ::sigaction(sig, &dfl, nullptr);
+    if (::chdir(dir) != 0)
+        fail(errno);
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        fail(errno);
+    // Descriptors other code opened without close-on-exec must not leak into FFmpeg.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execve(path, argv, environ);
+    ChildFailed(errPipe, errno);
+}
+
+// A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie.
+void ReapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+std::uint32_t ExitCodeOf(int status)
+{
+    if (WIFEXITED(status))
+        return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return StillActiveExitCode;
+}
+
+void RunIdle()
+{
+    if (IdleHandler)
+        IdleHandler();
+    else
+        ProcessPendingEvents();
+}
+
+// Turns the child's bytes into lines (see RunConsole in the header for the rules).
+class TLineAssembler
+{
+public:
+    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid)
+        : m_lines(lines), m_callback(callback), m_pid(pid)
+    {
+        m_buf.reserve(MaxConsoleLineBytes);
+    }
+
+    void Feed(const char* data, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                // FFmpeg on this platform ends lines with a lone LF; it ends the line as CR LF would.
+                if (!m_afterCR && !m_afterCut)
+                    Emit();
+                m_newLine = true;
+                m_afterCR = m_afterCut = false;
+            } else if (c == '\r') {
+                // Right after a cut the piece is already out: CR only means the next text redraws it.
+                if (m_afterCut)
+                    m_newLine = false;
+                else
+                    Emit();
+                m_afterCR = true;
+                m_afterCut = false;
+            } else {
+                m_buf.append(c);
+                m_afterCR = m_afterCut = false;
+                if (m_buf.size() >= MaxConsoleLineBytes) {
+                    m_newLine = true;
+                    Emit();
+                    // The rest of an over-long line goes on as a new line, it does not overwrite the piece.
+                    m_newLine = true;
+                    m_afterCut = true;
+                }
+            }
+        }
+    }
+
+    void Finish()
+    {
+        // An empty leftover must not wipe a CR-ended last line (a stopped FFmpeg's last progress line).
+        if (m_buf.isEmpty())
+            m_newLine = true;
+        Emit();
+    }
+
+private:
+    void Emit()
+    {
+        const QString text = QString::fromUtf8(m_buf.constData(), qstrnlen(m_buf.constData(), m_buf.size()));
+        if (m_newLine || m_lines.isEmpty())
+            m_lines.append(text);
+        else
+            m_lines.last() = text;
+        m_newLine = false;
+        m_buf.resize(0);
+        if (m_callback)
+            m_callback(m_pid, text);
+        if (LineSink)
+            LineSink(m_pid, text);
+    }
+
+    QStringList& m_lines;
+    const ConsoleLineCallback& m_callback;
+    std::uint32_t m_pid;
+    QByteArray m_buf;
+    bool m_newLine = true;
+    bool m_afterCR = false;
+    bool m_afterCut = false;
+};
+
+// Owns the running child for one run: clears the module state and never leaves a child unreaped.
+class TRunGuard
+{
+public:
+    ~TRunGuard()
+    {
+        if (RunningProcess.Pid > 0) {
+            // Left by an exception: stop the child and let it be reaped when it ends.
+            ::kill(RunningProcess.Pid, SIGTERM);
+            ReapLater(RunningProcess.Pid);
+        }
+        RunningProcess = {};
+        Output.Reset();
+        Input.Reset();
+    }
+    UniqueFd Output;
+    UniqueFd Input;
+};
+
+// Waits up to ExitWaitMs for the child, letting events run; returns its exit code or StillActiveExitCode.
+std::uint32_t WaitForExit(pid_t pid, Clock::time_point& lastIdle)
+{
+    UniqueFd pidfd(OpenPidFd(pid));
+    const auto deadline = Clock::now() + milliseconds(ExitWaitMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return ExitCodeOf(status);
+        if (r < 0 && errno != EINTR)
+            return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            ReapLater(pid);
+            return StillActiveExitCode;
+        }
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count();
+        const int slice = static_cast<int>(std::min<long long>(left, ConsoleIdleIntervalMs));
+        if (pidfd.Get() >= 0) {
+            pollfd p{pidfd.Get(), POLLIN, 0};
+            ::poll(&p, 1, slice);
+        } else {
+            ::usleep(static_cast<useconds_t>(std::min(slice, 5)) * 1000);
+        }
+        if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
+            lastIdle = Clock::now();
+            RunIdle();
+        }
+    }
+}
+
+} // namespace
+
+std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringList& lines,
+                         const ConsoleLineCallback& callback, const QString& workDir)
+{
+    if (RunningProcess.Input >= 0)
+        ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
+
+    QString program = exe;
+    if (!exe.contains(QLatin1Char('/'))) {
+        program = QStandardPaths::findExecutable(exe);
+        if (program.isEmpty())
+            ThrowErrno(ENOENT, QStringLiteral("Cannot start %1").arg(exe));
+    }
+    QString dir = workDir.isEmpty() ? AppDir() : workDir;
+    if (dir.isEmpty())
+        dir = QStringLiteral("/");
+
+    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray dirBytes = QFile::encodeName(dir);
+    std::vector<QByteArray> argBytes;
+    argBytes.reserve(static_cast<std::size_t>(args.size()) + 1);
+    argBytes.push_back(path);
+    for (const QString& a : args)
+        argBytes.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    TRunGuard run;
+    UniqueFd childOut, childIn, errRead, errWrite;
+    MakePipe(run.Output, childOut);
+    MakePipe(childIn, run.Input);
+    MakePipe(errRead, errWrite);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        ThrowErrno(errno, QStringLiteral("Cannot start %1").arg(program));
+    if (pid == 0)
+        ExecChild(path.constData(), argv.data(), dirBytes.constData(), childIn.Get(), childOut.Get(), errWrite.Get(),
+                  parent);
+
+    childOut.Reset();
+    childIn.Reset();
+    errWrite.Reset();
+    // The error pipe closes on a successful exec; otherwise it carries the child's errno.
+    int childErr = 0;
+    ssize_t got;
+    while ((got = ::read(errRead.Get(), &childErr, sizeof childErr)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof childErr)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ThrowErrno(childErr, QStringLiteral("Cannot start %1").arg(program));
+    }
+    errRead.Reset();
+
+    // A child that stopped reading its input must never block the window thread on a write.
+    ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
+    RunningProcess.Pid = pid;
+    RunningProcess.Input = run.Input.Get();
+
+    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid));
+    std::vector<char> buf(ReadBufferBytes);
+    auto lastIdle = Clock::now();
+    for (;;) {
+        const auto sinceIdle = std::chrono::duration_cast<milliseconds>(Clock::now() - lastIdle).count();
+        const int timeout = static_cast<int>(std::max<long long>(0, ConsoleIdleIntervalMs - sinceIdle));
+        pollfd p{run.Output.Get(), POLLIN, 0};
+        const int r = ::poll(&p, 1, timeout);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r > 0) {
+            const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
+            if (n == 0)
+                break;
+            if (n > 0)
+                assembler.Feed(buf.data(), static_cast<std::size_t>(n));
+            else if (errno != EINTR && errno != EAGAIN)
+                break;
+        }
+        if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
+            lastIdle = Clock::now();
+            RunIdle();
+        }
+    }
+
+    const std::uint32_t code = WaitForExit(pid, lastIdle);
+    RunningProcess.Pid = 0; // reaped, or handed to the reaper: the id is no longer ours to signal
+    assembler.Finish();
+    return code;
+}
+
+bool SendToConsole(const QString& text)
+{
+    if (RunningProcess.Input < 0 || text.isEmpty())
+        return false;
+    const char byte = static_cast<char>(text.at(0).unicode() & 0xFF);
+    // A child that closed its input would raise SIGPIPE; keep it from ending the program.
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    ssize_t n;
+    while ((n = ::write(RunningProcess.Input, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (n < 0 && errno == EPIPE) {
+        const timespec zero{0, 0};
+        ::sigtimedwait(&pipeSet, nullptr, &zero);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return n == 1;
+}
+
+void SetConsoleLineSink(const ConsoleLineCallback& sink) { LineSink = sink; }
+
+void SetConsoleIdleHandler(const std::function<void()>& handler) { IdleHandler = handler; }
+
+void ProcessPendingEvents()
+{
+    if (EventPump)
+        EventPump();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void SetEventPump(const std::function<void()>& pump) { EventPump = pump; }
+
+std::uint32_t RunningProcessId() { return static_cast<std::uint32_t>(RunningProcess.Pid); }
+
+} // namespace crvn

@@ -1,0 +1,42 @@
+#pragma once
+/// Media analysis with the MediaInfo library, loaded at run time from a path.
+
+#include "media/videofileinfo.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace crvn {
+
+/// The library's stream kinds.
+enum MediaInfoStreamKind : int {
+    miGeneral = 0,
+    miVideo = 1,
+    miAudio = 2,
+    miText = 3,
+    miOther = 4,
+    miImage = 5,
+    miMenu = 6,
+};
+
+/// One text value of the opened file by stream kind, stream number (0-based per kind) and parameter name;
+/// an absent value is the empty string.
+using MediaInfoGetter = std::function<QString(int kind, int streamNo, const char* param)>;
+
+/// Loads the library at `path` (once per path; a loaded library is never unloaded) and binds its exports.
+/// False when the file cannot be loaded or lacks one of the exports the analysis calls.
+bool LoadMediaInfoLibrary(const QString& path);
+
+/// Fills `vfi` from the library at `dllPath`. Fields the library gives nothing for keep their value; the record
+/// is left unchanged when the library or the media file is unusable. Reports nothing to the user.
+void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi);
+
+/// The part of ReadMediaInfo that turns the library's values into the record: stream counts, General, Video
+/// and Audio. Takes its values from any source, so the rules can be checked without a media file.
+void FillFromMediaInfo(const MediaInfoGetter& get, TVideoFileInfo& vfi);
+
+/// The size of a media file as both analyses see it: 0 when it is missing or not a regular file.
+std::int64_t MediaFileSize(const QString& fileName);
+
+} // namespace crvn

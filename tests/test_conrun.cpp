@@ -1,0 +1,432 @@
+// The console runner with real child processes: byte rules, arguments, exit codes, stop key, clean-up.
+
+#include "core/appparams.h"
+#include "encoder/conrun.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <system_error>
+#include <unistd.h>
+
+using namespace crvn;
+using namespace crvn::test;
+
+namespace {
+
+// Children of this test process, with their state letter from /proc/PID/stat ('Z' for a zombie).
+QList<QPair<int, QChar>> OwnChildren()
+{
+    QList<QPair<int, QChar>> found;
+    const QString self = QString::number(::getpid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        bool ok = false;
+        const int pid = e.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self.toLatin1())
+            found.append({pid, QChar::fromLatin1(fields[0].at(0))});
+    }
+    return found;
+}
+
+QStringList Run(const QStringList& steps, std::uint32_t* code = nullptr)
+{
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(FakeChildPath(), steps, lines);
+    if (code)
+        *code = rc;
+    return lines;
+}
+
+} // namespace
+
+class TestConRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void byteRules_data();
+    void byteRules();
+    void longLinesAreCut_data();
+    void longLinesAreCut();
+    void appendsToCallersList();
+    void callbackAndSinkSeeEveryLine();
+    void argumentVectorIsPassedUnchanged();
+    void exePathWithBlanksAndQuotes();
+    void workingFolder();
+    void exitCodes_data();
+    void exitCodes();
+    void startFailuresThrow_data();
+    void startFailuresThrow();
+    void nestedRunIsRefused();
+    void sendToConsole();
+    void sendToClosedInputDoesNotKillUs();
+    void silentChildLetsEventsRun();
+    void childStillRunningAfterClosingOutput();
+    void ffmpegConverts();
+    void ffmpegStopsOnQ();
+};
+
+void TestConRun::init()
+{
+    SetConsoleLineSink({});
+    SetConsoleIdleHandler({});
+    SetEventPump({});
+}
+
+void TestConRun::cleanup()
+{
+    // No test may leave a child behind, running or zombie.
+    QTRY_VERIFY_WITH_TIMEOUT(OwnChildren().isEmpty(), 3000);
+    QCOMPARE(RunningProcessId(), 0u);
+    QVERIFY(!SendToConsole(QStringLiteral("q")));
+}
+
+void TestConRun::byteRules_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    const QString e;
+    QTest::newRow("CR LF lines") << QStringList{"out:a\\r\\nb\\r\\n"} << QStringList{"a", "b", e};
+    QTest::newRow("CR redraws") << QStringList{"out:frame= 1\\rframe= 2\\rframe= 3\\r\\n"}
+                                << QStringList{"frame= 3", e};
+    QTest::newRow("CR after CR empties the line") << QStringList{"out:a\\r\\nx\\r\\r\\n"} << QStringList{"a", e, e};
+    QTest::newRow("no output") << QStringList{} << QStringList{e};
+    QTest::newRow("lone LF ends a line") << QStringList{"out:a\\nb\\n"} << QStringList{"a", "b", e};
+    QTest::newRow("empty LF line") << QStringList{"out:a\\n\\nb\\n"} << QStringList{"a", e, "b", e};
+    QTest::newRow("progress then summary") << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"}
+                                           << QStringList{"in", "frame= 2", "video:1kB", e};
+    QTest::newRow("text after CR redraws") << QStringList{"out:a\\rb"} << QStringList{"b"};
+    QTest::newRow("unended tail") << QStringList{"out:a\\r\\ntail"} << QStringList{"a", "tail"};
+    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"}
+                                             << QStringList{"frame= 2", e};
+    QTest::newRow("zero byte ends the text") << QStringList{"out:ab\\0cd\\r\\n"} << QStringList{"ab", e};
+    QTest::newRow("UTF-8") << QStringList{"out:Gr\\xc3\\xb6\\xc3\\x9fe \\xe2\\x82\\xac\\r\\n"}
+                           << QStringList{QStringLiteral(u"Größe €"), e};
+    QTest::newRow("stderr merged") << QStringList{"out:a\\n", "err:b\\n", "out:c\\n"} << QStringList{"a", "b", "c", e};
+    // CR at the end of one read, LF at the start of the next.
+    QTest::newRow("CR LF across reads") << QStringList{"out:frame= 1\\r", "sleep:100", "out:\\nnext\\n"}
+                                        << QStringList{"frame= 1", "next", e};
+}
+
+void TestConRun::byteRules()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Run(steps), lines);
+}
+
+void TestConRun::longLinesAreCut_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    const QString piece(MaxConsoleLineBytes, QLatin1Char('x'));
+    const QString e;
+    QTest::newRow("exactly the limit, CR LF") << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"}
+                                              << QStringList{piece, "b", e};
+    QTest::newRow("exactly the limit, LF") << QStringList{"rep:20480:x", "out:\\nb\\n"} << QStringList{piece, "b", e};
+    QTest::newRow("rest goes on as a new line") << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"}
+                                                << QStringList{piece, "yyyyy", e};
+    QTest::newRow("several pieces") << QStringList{"rep:61441:x", "out:\\r\\n"}
+                                    << QStringList{piece, piece, piece, "x", e};
+    // A CR-ended piece is redrawn like any CR-ended line.
+    QTest::newRow("CR after the cut redraws") << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"}
+                                              << QStringList{"p2", e};
+    QTest::newRow("cut at the end") << QStringList{"rep:20480:x"} << QStringList{piece, e};
+}
+
+void TestConRun::longLinesAreCut()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    const QStringList got = Run(steps);
+    QCOMPARE(got.size(), lines.size());
+    QCOMPARE(got, lines);
+}
+
+void TestConRun::appendsToCallersList()
+{
+    QStringList lines{"earlier"};
+    // The first line of a run is always added, even when it is CR-ended; nothing is ever cleared.
+    RunConsole(FakeChildPath(), {"out:p1\\rp2\\r\\n"}, lines);
+    QCOMPARE(lines, (QStringList{"earlier", "p2", ""}));
+    RunConsole(FakeChildPath(), {"out:next\\n"}, lines);
+    QCOMPARE(lines, (QStringList{"earlier", "p2", "", "next", ""}));
+}
+
+void TestConRun::callbackAndSinkSeeEveryLine()
+{
+    QStringList seen;
+    std::uint32_t cbPid = 0;
+    std::uint32_t runningPid = 0;
+    SetConsoleLineSink([&](std::uint32_t pid, const QString& line) {
+        QCOMPARE(pid, cbPid);
+        seen << QStringLiteral("sink:") + line;
+    });
+    QStringList lines;
+    RunConsole(
+        FakeChildPath(), {"out:a\\rb\\r\\n"}, lines,
+        [&](std::uint32_t pid, const QString& line) {
+            cbPid = pid;
+            if (!runningPid)
+                runningPid = RunningProcessId();
+            seen << QStringLiteral("cb:") + line;
+        });
+    QCOMPARE(seen, (QStringList{"cb:a", "sink:a", "cb:b", "sink:b", "cb:", "sink:"}));
+    QVERIFY(cbPid > 0);
+    QCOMPARE(runningPid, cbPid);
+    QCOMPARE(lines, (QStringList{"b", ""}));
+}
+
+void TestConRun::argumentVectorIsPassedUnchanged()
+{
+    const QStringList args{QStringLiteral("with blanks"),
+                           QStringLiteral("\"double\" and 'single' quotes"),
+                           QStringLiteral("$(touch injected)"),
+                           QStringLiteral("`id`;rm -rf x|y&z>w"),
+                           QStringLiteral("-leading-dash"),
+                           QStringLiteral("new\nline\rcr"),
+                           QStringLiteral(u"ünïcødé ★"),
+                           QString(),
+                           QStringLiteral("*"),
+                           QStringLiteral("back\\slash")};
+    QTemporaryDir dir;
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(FakeChildPath(), QStringList{"echo"} + args, lines, {}, dir.path());
+    QCOMPARE(rc, 0u);
+    QStringList expected;
+    for (const QString& a : args)
+        expected << QString::fromLatin1(a.toUtf8().toHex());
+    expected << QString();
+    QCOMPARE(lines, expected);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("injected"))));
+}
+
+void TestConRun::exePathWithBlanksAndQuotes()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a 'b' \"c\" $(d)"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString exe = folder + QStringLiteral("/fake child");
+    QVERIFY(QFile::copy(FakeChildPath(), exe));
+    QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+    QStringList lines;
+    QCOMPARE(RunConsole(exe, {"out:ok\\n", "exit:4"}, lines), 4u);
+    QCOMPARE(lines, (QStringList{"ok", ""}));
+}
+
+void TestConRun::workingFolder()
+{
+    QTemporaryDir dir;
+    QCOMPARE(Run({"pwd"}).value(0), AppDir());
+    QStringList lines;
+    RunConsole(FakeChildPath(), {"pwd"}, lines, {}, dir.path());
+    QCOMPARE(lines.value(0), QDir(dir.path()).canonicalPath());
+}
+
+void TestConRun::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<uint>("code");
+    QTest::newRow("success") << QStringList{"out:x\\n"} << 0u;
+    QTest::newRow("failure") << QStringList{"exit:3"} << 3u;
+    QTest::newRow("255") << QStringList{"exit:255"} << 255u;
+    QTest::newRow("SIGKILL") << QStringList{"out:x\\n", "raise:9"} << 137u;
+    QTest::newRow("SIGTERM") << QStringList{"raise:15"} << 143u;
+    QTest::newRow("SIGSEGV") << QStringList{"raise:11"} << 139u;
+}
+
+void TestConRun::exitCodes()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(uint, code);
+    std::uint32_t rc = 1234;
+    Run(steps, &rc);
+    QCOMPARE(rc, code);
+}
+
+void TestConRun::startFailuresThrow_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("workDir");
+    QTest::addColumn<int>("err");
+    QTest::newRow("missing program") << "/nonexistent/ffmpeg" << QString() << ENOENT;
+    QTest::newRow("not on PATH") << "no-such-program-here" << QString() << ENOENT;
+    QTest::newRow("not executable") << "NOEXEC" << QString() << EACCES;
+    QTest::newRow("missing working folder") << FakeChildPath() << "/nonexistent/folder" << ENOENT;
+}
+
+void TestConRun::startFailuresThrow()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, workDir);
+    QFETCH(int, err);
+    QTemporaryDir dir;
+    if (exe == QLatin1String("NOEXEC")) {
+        exe = dir.filePath(QStringLiteral("plain"));
+        WriteBytes(exe, "#!/bin/sh\n");
+    }
+    int sinkCalls = 0;
+    SetConsoleLineSink([&](std::uint32_t, const QString&) { ++sinkCalls; });
+    QStringList lines{"kept"};
+    try {
+        RunConsole(exe, {"out:x\\n"}, lines, {}, workDir);
+        QFAIL("no error raised");
+    } catch (const std::system_error& e) {
+        QCOMPARE(e.code().value(), err);
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("Cannot start")));
+    }
+    QCOMPARE(lines, QStringList{"kept"});
+    QCOMPARE(sinkCalls, 0);
+}
+
+void TestConRun::nestedRunIsRefused()
+{
+    int refused = 0;
+    QStringList lines;
+    RunConsole(FakeChildPath(), {"out:a\\n"}, lines, [&](std::uint32_t, const QString&) {
+        QStringList inner;
+        try {
+            RunConsole(FakeChildPath(), {}, inner);
+        } catch (const std::system_error& e) {
+            if (e.code().value() == EBUSY)
+                ++refused;
+        }
+    });
+    QCOMPARE(refused, 2); // the line "a" and the last emission
+    QCOMPARE(lines, (QStringList{"a", ""}));
+}
+
+void TestConRun::sendToConsole()
+{
+    QVERIFY(!SendToConsole(QStringLiteral("q")));
+    int sent = 0;
+    QElapsedTimer timer;
+    timer.start();
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(FakeChildPath(), {"honourq", "out:ready\\n", "sleep:20000", "exit:7"}, lines,
+                                        [&](std::uint32_t, const QString& line) {
+                                            if (line == QLatin1String("ready"))
+                                                sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
+                                        });
+    QCOMPARE(sent, 1);
+    QCOMPARE(rc, 0u);
+    QCOMPARE(lines, (QStringList{"ready", "got q", ""}));
+    QVERIFY(timer.elapsed() < 15000);
+    QVERIFY(!SendToConsole(QStringLiteral("q")));
+}
+
+void TestConRun::sendToClosedInputDoesNotKillUs()
+{
+    bool result = true;
+    QStringList lines;
+    RunConsole(FakeChildPath(), {"closein", "out:closed\\n", "sleep:300"}, lines,
+               [&](std::uint32_t, const QString& line) {
+                   if (line == QLatin1String("closed"))
+                       result = SendToConsole(QStringLiteral("q"));
+               });
+    QVERIFY(!result);
+}
+
+void TestConRun::silentChildLetsEventsRun()
+{
+    // The default idle handler lets timers fire while the child prints nothing.
+    bool fired = false;
+    QTimer::singleShot(100, this, [&] { fired = true; });
+    std::uint32_t rc = 1;
+    Run({"sleep:600"}, &rc);
+    QVERIFY(fired);
+    QCOMPARE(rc, 0u);
+
+    // An installed idle handler is called about every 50 ms, also while lines keep coming.
+    int idleCalls = 0;
+    SetConsoleIdleHandler([&] { ++idleCalls; });
+    Run({"sleep:500"});
+    QVERIFY2(idleCalls >= 5 && idleCalls <= 12, qPrintable(QString::number(idleCalls)));
+    idleCalls = 0;
+    QStringList steps;
+    for (int i = 0; i < 20; ++i)
+        steps << "out:frame\\r" << "sleep:20";
+    Run(steps);
+    QVERIFY2(idleCalls >= 4, qPrintable(QString::number(idleCalls)));
+
+    // The event pump replaces processEvents for callers without an event loop.
+    int pumped = 0;
+    SetConsoleIdleHandler({});
+    SetEventPump([&] { ++pumped; });
+    Run({"sleep:300"});
+    QVERIFY(pumped >= 3);
+}
+
+void TestConRun::childStillRunningAfterClosingOutput()
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::uint32_t rc = 0;
+    const QStringList lines = Run({"out:bye\\n", "closeout", "sleep:6000"}, &rc);
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(rc, StillActiveExitCode);
+    QCOMPARE(lines, (QStringList{"bye", ""}));
+    QVERIFY2(ms >= 4900 && ms < 5900, qPrintable(QString::number(ms)));
+    // The child still runs now; cleanup() checks that it is reaped once it ends.
+    QCOMPARE(OwnChildren().size(), 1);
+}
+
+void TestConRun::ffmpegConverts()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.mp4"));
+    QVERIFY(MakeClip(in, {"-c:v", "mpeg4", "-c:a", "aac"}, 2.0));
+    // An output name that a shell or a word splitter would mangle.
+    const QString out = dir.filePath(QStringLiteral("-o \"out\" $(x); 'y'.avi"));
+    QStringList lines;
+    const std::uint32_t rc =
+        RunConsole(FFmpegPath(), {"-y", "-i", in, "-c:v", "mpeg4", "-c:a", "mp2", out}, lines, {}, dir.path());
+    QCOMPARE(rc, 0u);
+    QVERIFY(QFileInfo(out).size() > 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    const int progress = lines.indexOf(QRegularExpression(QStringLiteral("frame=\\s*50 .*Lsize=.*speed=.*")));
+    QVERIFY2(progress > 0, qPrintable(lines.join('\n')));
+    QVERIFY(lines.at(progress + 1).contains(QStringLiteral("muxing overhead:")));
+    QCOMPARE(lines.last(), QString());
+    QCOMPARE(lines.filter(QStringLiteral("frame=")).size(), 1); // CR-redrawn progress stays one line
+}
+
+void TestConRun::ffmpegStopsOnQ()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.avi"));
+    int sent = 0;
+    QElapsedTimer timer;
+    timer.start();
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
+        [&](std::uint32_t, const QString& line) {
+            if (!sent && line.startsWith(QLatin1String("frame=")))
+                sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
+        });
+    QCOMPARE(sent, 1);
+    QCOMPARE(rc, 0u);
+    QVERIFY(timer.elapsed() < 30000);
+    QVERIFY(QFileInfo(out).size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestConRun)
+#include "test_conrun.moc"

@@ -154,6 +154,7 @@ private slots:
     void profileCommands();
     void shippedProfiles_data();
     void shippedProfiles();
+    void cliCommandTakesProfile();
 };
 
 void TestProfiles::colorFromText_data()
@@ -661,6 +662,26 @@ void TestProfiles::shippedProfiles()
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     SaveProfile(copy, es);
     QCOMPARE(IniFile(copy).Text(), IniFile(original).Text());
+}
+
+void TestProfiles::cliCommandTakesProfile()
+{
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
+    if (!QFileInfo(cli).isExecutable())
+        QSKIP("corvana-cli is not built");
+    const QString profiles = AppDir() + QStringLiteral("/profiles/");
+    QString out;
+    QCOMPARE(RunProgram(cli, {"command", "--profile", profiles + "DVD_PAL.ini"}, &out), 0);
+    QVERIFY2(out.contains(QLatin1String("-target pal-dvd")), qPrintable(out));
+    QCOMPARE(RunProgram(cli, {"command", "--profile", profiles + "AVI_H264_High_Quality.ini"}, &out), 0);
+    QVERIFY2(out.contains(QLatin1String("-c:v libx264")) && out.contains(QLatin1String("-b:v 4000k")), qPrintable(out));
+    // A later --avi wins over the profile's format.
+    QCOMPARE(RunProgram(cli, {"command", "--profile", profiles + "DVD_PAL.ini", "--avi"}, &out), 0);
+    QVERIFY2(!out.contains(QLatin1String("pal-dvd")), qPrintable(out));
+
+    QCOMPARE(RunProgram(cli, {"command", "--profile", profiles + "none.ini"}, &out), 1);
+    QVERIFY(out.contains(QLatin1String("no such profile")));
+    QCOMPARE(RunProgram(cli, {"command", "--profile"}, &out), 2);
 }
 
 QTEST_GUILESS_MAIN(TestProfiles)

@@ -31,7 +31,8 @@ int RunInfo(const QStringList& args, const GlobalOptions& opts);
 
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
-    {"command", "command [--avi|--mpg] [FILE]", "print the FFmpeg command-line preview", RunCommand},
+    {"command", "command [OPTIONS] [FILE]",
+     "print the FFmpeg command-line preview; OPTIONS: --profile FILE, --avi, --mpg", RunCommand},
     {"info", "info FILE...", "print the information report of each media file", RunInfo},
     {nullptr, nullptr, nullptr, nullptr},
 };

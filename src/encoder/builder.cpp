@@ -27,9 +27,15 @@ constexpr double MpgBitsPerPixel = 0.5;
 constexpr int UnknownVideoBitrate = 800;
 constexpr int LowestAutoAudioBitrate = 96;
 
-bool IsMpg(const TEncoderParams& es) { return es.pcVideoFormat == tsMpg; }
+bool IsMpg(const TEncoderParams& es)
+{
+    return es.pcVideoFormat == tsMpg;
+}
 
-QString Name(std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
+QString Name(std::string_view v)
+{
+    return QString::fromLatin1(v.data(), qsizetype(v.size()));
+}
 
 bool IsInteger(const QString& text)
 {
@@ -46,7 +52,10 @@ bool IsFloat(const QString& text)
     return ok && std::isfinite(v);
 }
 
-int Even(int v) { return v % 2 != 0 ? v + 1 : v; }
+int Even(int v)
+{
+    return v % 2 != 0 ? v + 1 : v;
+}
 
 // Tells the user about an invalid typed value; the text is shown as it stands in the control.
 QString Invalid(const QString& message, const QString& typed)
@@ -55,8 +64,14 @@ QString Invalid(const QString& message, const QString& typed)
     return QString::fromLatin1(BuilderError);
 }
 
-const TVideoStreamInfo& FirstVideo(const TVideoFileInfo& src) { return src.VideoStreams[0]; }
-const TAudioStreamInfo& FirstAudio(const TVideoFileInfo& src) { return src.AudioStreams[0]; }
+const TVideoStreamInfo& FirstVideo(const TVideoFileInfo& src)
+{
+    return src.VideoStreams[0];
+}
+const TAudioStreamInfo& FirstAudio(const TVideoFileInfo& src)
+{
+    return src.AudioStreams[0];
+}
 
 // The chosen resolution index, or 0 (Auto) when it points past the list.
 int ResolutionIndex(const TEncoderParams& es)
@@ -105,7 +120,10 @@ QString TypedFrameRate(const QString& typed)
     return QStringLiteral(" -r ") + QString(f).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-bool IsError(const QString& s) { return s == QLatin1String(BuilderError); }
+bool IsError(const QString& s)
+{
+    return s == QLatin1String(BuilderError);
+}
 
 struct TBitrateRange
 {
@@ -116,9 +134,9 @@ struct TBitrateRange
 constexpr const char* TableCodecs[] = {"libmp3lame", "mp2", "ac3", "libfdk_aac", "wmav1", "wmav2"};
 constexpr const char* TableLabels[] = {" MP3: ", " MP2: ", " AC3: ", " AAC: ", "WMA1: ", "WMA2: "};
 constexpr TBitrateRange AllowedBitrates[6][6] = {
-    {{8, 160}, {8, 160}, {16, 320}, {8, 96}, {24, 640}, {24, 640}},   // 16000
-    {{8, 160}, {8, 160}, {16, 320}, {8, 128}, {24, 640}, {24, 640}},  // 22050
-    {{8, 160}, {8, 160}, {16, 320}, {8, 128}, {24, 640}, {24, 640}},  // 24000
+    {{8, 160}, {8, 160}, {16, 320}, {8, 96}, {24, 640}, {24, 640}},    // 16000
+    {{8, 160}, {8, 160}, {16, 320}, {8, 128}, {24, 640}, {24, 640}},   // 22050
+    {{8, 160}, {8, 160}, {16, 320}, {8, 128}, {24, 640}, {24, 640}},   // 24000
     {{32, 320}, {32, 384}, {32, 640}, {8, 192}, {24, 640}, {24, 640}}, // 32000
     {{32, 320}, {32, 384}, {32, 640}, {8, 256}, {24, 640}, {24, 640}}, // 44100
     {{32, 320}, {32, 384}, {32, 640}, {8, 256}, {24, 640}, {24, 640}}, // 48000
@@ -343,8 +361,8 @@ QString GetAdvancedParamsStr(const TEncoderParams& es, const TVideoFileInfo& src
                    .arg(es.udCropTop);
     // The deinterlacing choice follows the audio controls' availability.
     const bool deinterlace =
-        AudioApplies(es) && (es.cbInterlacing == 1 || (es.cbInterlacing == 0 &&
-                                                        v.ScanType.trimmed().toLower() == QLatin1String("interlaced")));
+        AudioApplies(es) && (es.cbInterlacing == 1 ||
+                             (es.cbInterlacing == 0 && v.ScanType.trimmed().toLower() == QLatin1String("interlaced")));
     QString hue;
     if (filters && es.chSaturation && es.tbSaturation != 0)
         hue += QStringLiteral(":s=") + FloatToStrPoint(es.tbSaturation / 10.0, 1);
@@ -466,7 +484,8 @@ bool AudioBitrateAllowed(const QString& codecName, int samplingRate, int bitrate
 
 int AutoAudioBitrate(int sourceBitrate, int maxBitrate)
 {
-    static constexpr int Steps[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+    static constexpr int Steps[] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                    192, 224, 256, 320, 384, 448, 512, 576, 640};
     int v = 128; // above the list
     for (int step : Steps) {
         if (step >= sourceBitrate) {
@@ -485,9 +504,12 @@ std::uint16_t AutoBitrateForSize(const TVideoFileInfo& src, double factor, int w
 {
     const TVideoStreamInfo& v = FirstVideo(src);
     const double bpp = std::min(v.BitsPerPixel, factor);
+    std::int64_t r = v.Bitrate;
     if (bpp > 0 && width > 0 && height > 0 && v.FPS > 0)
-        return std::uint16_t(Round(bpp * width * height * v.FPS / 1000.0));
-    return std::uint16_t(v.Bitrate);
+        r = Round(bpp * width * height * v.FPS / 1000.0);
+    if (r == 0)
+        r = UnknownVideoBitrate; // nothing known: the same fallback as for the source's own size
+    return std::uint16_t(r);
 }
 
 std::uint16_t AutoBitrateFromSource(const TVideoFileInfo& src, double factor)
@@ -574,7 +596,10 @@ int ProcessorCount()
     return g_processorOverride >= 0 ? g_processorOverride : int(std::thread::hardware_concurrency());
 }
 
-void SetProcessorCountOverride(int n) { g_processorOverride = n; }
+void SetProcessorCountOverride(int n)
+{
+    g_processorOverride = n;
+}
 
 bool FFmpegHasFdkAac(const QString& ffmpegPath)
 {

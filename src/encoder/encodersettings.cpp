@@ -15,13 +15,25 @@ namespace crvn {
 
 TEncoderLists EncoderLists{BuiltInResolutions(), BuiltInVideoTags()};
 
-QString AutoText() { return AppStrings.Main.Auto; }
+QString AutoText()
+{
+    return AppStrings.Main.Auto;
+}
 
-bool IsAutoText(const QString& text) { return text.trimmed().toUpper() == AutoText().trimmed().toUpper(); }
+bool IsAutoText(const QString& text)
+{
+    return text.trimmed().toUpper() == AutoText().trimmed().toUpper();
+}
 
-void SetDefaultParams(EncoderSettings& es) { static_cast<TEncoderParams&>(es) = TEncoderParams{}; }
+void SetDefaultParams(EncoderSettings& es)
+{
+    static_cast<TEncoderParams&>(es) = TEncoderParams{};
+}
 
-QString DesktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+QString DesktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
 
 void SetDefaultJobOptions(EncoderSettings& es)
 {
@@ -35,15 +47,33 @@ void SetDefaultJobOptions(EncoderSettings& es)
 // ---- Applicability ----------------------------------------------------------------------------------------
 
 namespace {
-bool IsMpg(const TEncoderParams& es) { return es.pcVideoFormat == tsMpg; }
-bool MpgPreset(const TEncoderParams& es) { return IsMpg(es) && es.cbMpgVideo != MpgVideoCustom; }
-bool VideoOff(const TEncoderParams& es) { return IsMpg(es) ? es.chMpgVideoDontCopy : es.chAviVideoDontCopy; }
-bool AviCopy(const TEncoderParams& es) { return !IsMpg(es) && es.cbAviVideoCodec == AviVideoCodecCopy; }
+bool IsMpg(const TEncoderParams& es)
+{
+    return es.pcVideoFormat == tsMpg;
+}
+bool MpgPreset(const TEncoderParams& es)
+{
+    return IsMpg(es) && es.cbMpgVideo != MpgVideoCustom;
+}
+bool VideoOff(const TEncoderParams& es)
+{
+    return IsMpg(es) ? es.chMpgVideoDontCopy : es.chAviVideoDontCopy;
+}
+bool AviCopy(const TEncoderParams& es)
+{
+    return !IsMpg(es) && es.cbAviVideoCodec == AviVideoCodecCopy;
+}
 } // namespace
 
-bool AudioApplies(const TEncoderParams& es) { return !es.chAudioDontCopy && !MpgPreset(es); }
+bool AudioApplies(const TEncoderParams& es)
+{
+    return !es.chAudioDontCopy && !MpgPreset(es);
+}
 
-bool FourccApplies(const TEncoderParams& es) { return !VideoOff(es) && !MpgPreset(es); }
+bool FourccApplies(const TEncoderParams& es)
+{
+    return !VideoOff(es) && !MpgPreset(es);
+}
 
 bool GeometryApplies(const TEncoderParams& es)
 {
@@ -83,9 +113,9 @@ template <std::size_t N, std::size_t R> constexpr std::array<int, N> MakeBitrate
     return n == N ? out : throw "bit-rate runs do not fill the list";
 }
 
-constexpr TBitrateRun AviRuns[] = {{50, 500, 50}, {600, 1500, 100}, {1750, 5000, 250}, {5500, 10000, 500},
-                                   {11000, 20000, 1000}};
-constexpr TBitrateRun MpgRuns[] = {{50, 500, 50},       {600, 1500, 100},     {1750, 5000, 250},
+constexpr TBitrateRun AviRuns[] = {
+    {50, 500, 50}, {600, 1500, 100}, {1750, 5000, 250}, {5500, 10000, 500}, {11000, 20000, 1000}};
+constexpr TBitrateRun MpgRuns[] = {{50, 500, 50},      {600, 1500, 100},     {1750, 5000, 250},
                                    {5500, 10000, 500}, {11000, 20000, 1000}, {20500, 27000, 500}};
 constexpr std::array<int, 54> AviBitrateList = MakeBitrates<54>(AviRuns);
 constexpr std::array<int, 68> MpgBitrateList = MakeBitrates<68>(MpgRuns);
@@ -104,8 +134,14 @@ QStringList Numbers(const auto& values)
 
 } // namespace
 
-const std::array<int, 54>& AviVideoBitrates() { return AviBitrateList; }
-const std::array<int, 68>& MpgVideoBitrates() { return MpgBitrateList; }
+const std::array<int, 54>& AviVideoBitrates()
+{
+    return AviBitrateList;
+}
+const std::array<int, 68>& MpgVideoBitrates()
+{
+    return MpgBitrateList;
+}
 
 QStringList AviVideoCodecItems()
 {
@@ -125,12 +161,30 @@ QStringList AviVideoThreadItems()
     return out;
 }
 
-QStringList AviVideoBitrateItems() { return Numbers(AviBitrateList); }
-QStringList MpgVideoBitrateItems() { return Numbers(MpgBitrateList); }
-QStringList VideoFpsItems() { return Numbers(VideoFpsValues); }
-QStringList AviVideoAspectItems() { return Numbers(AviVideoAspects); }
-QStringList AudioBitrateItems() { return Numbers(AudioBitrates); }
-QStringList AudioSamplingItems() { return Numbers(AudioSamplingRates); }
+QStringList AviVideoBitrateItems()
+{
+    return Numbers(AviBitrateList);
+}
+QStringList MpgVideoBitrateItems()
+{
+    return Numbers(MpgBitrateList);
+}
+QStringList VideoFpsItems()
+{
+    return Numbers(VideoFpsValues);
+}
+QStringList AviVideoAspectItems()
+{
+    return Numbers(AviVideoAspects);
+}
+QStringList AudioBitrateItems()
+{
+    return Numbers(AudioBitrates);
+}
+QStringList AudioSamplingItems()
+{
+    return Numbers(AudioSamplingRates);
+}
 
 QStringList MpgVideoItems()
 {
@@ -192,9 +246,15 @@ QStringList AfterConversionItems()
     return {m.cbAfterConversion_DoNothing, m.cbAfterConversion_CloseApplication, m.cbAfterConversion_CloseWindows};
 }
 
-QStringList ResolutionItems() { return QStringList{AutoText(), AppStrings.Main.Custom} + EncoderLists.Resolutions; }
+QStringList ResolutionItems()
+{
+    return QStringList{AutoText(), AppStrings.Main.Custom} + EncoderLists.Resolutions;
+}
 
-QStringList VideoTagItems() { return EncoderLists.VideoTags; }
+QStringList VideoTagItems()
+{
+    return EncoderLists.VideoTags;
+}
 
 QString AudioTrackItemText(int i, const TAudioStreamInfo& a)
 {
@@ -230,7 +290,10 @@ QString MpgInfoText(int cbMpgVideo)
     return {};
 }
 
-QString AudioVolumeText(int percent) { return FloatToStrPoint(percent / 100.0, 2) + QLatin1Char('x'); }
+QString AudioVolumeText(int percent)
+{
+    return FloatToStrPoint(percent / 100.0, 2) + QLatin1Char('x');
+}
 
 QString FilterValueText(int tenths)
 {
@@ -246,13 +309,13 @@ QString FilterValueText(int tenths)
 
 QStringList BuiltInResolutions()
 {
-    return {QStringLiteral("128 x 196 - SQCIF"),  QStringLiteral("176 x 144 - QCIF"),
-            QStringLiteral("352 x 288 - CIF"),    QStringLiteral("704 x 576 - 4CIF"),
-            QStringLiteral("160 x 120 - QQVGA"),  QStringLiteral("320 x 240 - QVGA"),
-            QStringLiteral("640 x 480 - VGA"),    QStringLiteral("800 x 600 - SVGA"),
-            QStringLiteral("1024 x 768 - XGA"),   QStringLiteral("1600 x 1200 - UXGA"),
-            QStringLiteral("320 x 200 - CGA"),    QStringLiteral("640 x 350 - EGA"),
-            QStringLiteral("852 x 480 - HD480"),  QStringLiteral("1280 x 720 - HD720"),
+    return {QStringLiteral("128 x 196 - SQCIF"),   QStringLiteral("176 x 144 - QCIF"),
+            QStringLiteral("352 x 288 - CIF"),     QStringLiteral("704 x 576 - 4CIF"),
+            QStringLiteral("160 x 120 - QQVGA"),   QStringLiteral("320 x 240 - QVGA"),
+            QStringLiteral("640 x 480 - VGA"),     QStringLiteral("800 x 600 - SVGA"),
+            QStringLiteral("1024 x 768 - XGA"),    QStringLiteral("1600 x 1200 - UXGA"),
+            QStringLiteral("320 x 200 - CGA"),     QStringLiteral("640 x 350 - EGA"),
+            QStringLiteral("852 x 480 - HD480"),   QStringLiteral("1280 x 720 - HD720"),
             QStringLiteral("1920 x 1080 - HD1080")};
 }
 
@@ -312,8 +375,14 @@ QStringList ReadFourccList(const QString& fileName)
     return out;
 }
 
-void InitResolutionList() { EncoderLists.Resolutions = ReadResolutionList(AppParams.ResolutionTxt); }
+void InitResolutionList()
+{
+    EncoderLists.Resolutions = ReadResolutionList(AppParams.ResolutionTxt);
+}
 
-void InitFourccList() { EncoderLists.VideoTags = ReadFourccList(AppParams.FourccTagsFile); }
+void InitFourccList()
+{
+    EncoderLists.VideoTags = ReadFourccList(AppParams.FourccTagsFile);
+}
 
 } // namespace crvn

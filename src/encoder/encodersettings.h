@@ -218,11 +218,11 @@ inline constexpr std::array<int, 22> AudioBitrates = {8,   16,  24,  32,  40,  4
 /// The sampling-rate list (Hz) after Auto; also the rows of the allowed-bit-rate table.
 inline constexpr std::array<int, 6> AudioSamplingRates = {16000, 22050, 24000, 32000, 44100, 48000};
 /// The frame-rate list after Auto (AVI and MPEG pages).
-inline constexpr std::array<const char*, 15> VideoFpsValues = {"5",  "8",  "10", "12", "14.985", "15",    "20", "23.976",
-                                                               "24", "25", "29.97", "30", "50", "59.94", "60"};
+inline constexpr std::array<const char*, 15> VideoFpsValues = {
+    "5", "8", "10", "12", "14.985", "15", "20", "23.976", "24", "25", "29.97", "30", "50", "59.94", "60"};
 /// The display-aspect list after Auto.
-inline constexpr std::array<const char*, 10> AviVideoAspects = {"1:1",   "5:4",  "4:3", "1.43", "3:2",
-                                                                "16:10", "16:9", "1.85", "2:1", "12:5"};
+inline constexpr std::array<const char*, 10> AviVideoAspects = {"1:1",   "5:4",  "4:3",  "1.43", "3:2",
+                                                                "16:10", "16:9", "1.85", "2:1",  "12:5"};
 
 /// Video bit rates (kbit/s) after Auto: 54 on the AVI page; the MPEG page adds 20500..27000 step 500.
 const std::array<int, 54>& AviVideoBitrates();

@@ -29,6 +29,8 @@ void Err(const QString& text)
 int RunInfo(const QStringList& args, const GlobalOptions& opts);
 int RunCommand(const QStringList& args, const GlobalOptions& opts); // cli_command.cpp
 int RunTools(const QStringList& args, const GlobalOptions& opts);
+int RunConvert(const QStringList& args, const GlobalOptions& opts); // cli_convert.cpp
+int RunList(const QStringList& args, const GlobalOptions& opts);    // cli_list.cpp
 
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
@@ -36,6 +38,12 @@ const Command kCommands[] = {
      "print the FFmpeg command-line preview; OPTIONS: --profile FILE, --avi, --mpg", RunCommand},
     {"info", "info FILE...", "print the information report of each media file", RunInfo},
     {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
+    {"convert", "convert [OPTIONS] PATH...",
+     "convert files, folders and .lst files; OPTIONS: --profile FILE, --output-dir DIR, "
+     "--if-exists rename|overwrite|skip, --keep-dates, --export FILE.bat|FILE.sh",
+     RunConvert},
+    {"list", "list [--analysis MODE] PATH...",
+     "print the file list's columns and totals, tab-separated; MODE: none, quick or full", RunList},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

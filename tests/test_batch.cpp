@@ -9,14 +9,17 @@
 
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +118,12 @@ private slots:
     void earlyExits();
     void hostileFileNames();
 
+    void cliConvert();
+    void cliInterruptIsAbort();
+    void cliList();
+
 private:
+    QString Cli() const;
     QString Clip(const QString& name, double seconds = 1.0);
     TBatchResult Convert(const QStringList& files, const EncoderSettings& es, TRecorder& rec,
                          TBatchOptions options = TBatchOptions{});
@@ -519,6 +527,110 @@ void TestBatch::hostileFileNames()
         QVERIFY2(name != QLatin1String("injected.mkv") && name != QLatin1String("pwned"), qPrintable(name));
     }
     QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2 * names.size());
+}
+
+QString TestBatch::Cli() const
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
+}
+
+void TestBatch::cliConvert()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    const QString good = Clip(QStringLiteral("good.mp4"));
+    const QString dir = QFileInfo(good).absolutePath();
+    const QString bad = dir + QStringLiteral("/bad.mp4");
+    WriteBytes(bad, "not media at all");
+    const QString profile = m_tmp.filePath(QStringLiteral("default.ini"));
+    WriteBytes(profile, "[AVI]\r\n");
+    const QStringList base{QStringLiteral("--ffmpeg"), FFmpegPath(), QStringLiteral("convert"),
+                           QStringLiteral("--profile"), profile};
+    QString out;
+    QCOMPARE(RunProgram(Cli(), base + QStringList{good, bad}, &out), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("\nDone +") + QRegularExpression::escape(good)).match(out).hasMatch(),
+             qPrintable(out));
+    QVERIFY2(QRegularExpression(QStringLiteral("Error \\(\\d+\\) +") + QRegularExpression::escape(bad)).match(out).hasMatch(),
+             qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("Error # 1")));
+
+    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("skip"), good}, &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("Skipped  ") + good), qPrintable(out));
+    const QString outDir = m_tmp.filePath(QStringLiteral("cliConvert/new/out"));
+    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--keep-dates"), QStringLiteral("--output-dir"), outDir, good},
+                        &out),
+             0);
+    QVERIFY(QFileInfo(outDir + QStringLiteral("/good.avi")).size() > 0);
+    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("sideways"), good}, &out), 2);
+
+    const QString sh = m_tmp.filePath(QStringLiteral("cliConvert/job.sh"));
+    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--export"), sh, good}, &out), 0);
+    QVERIFY(ReadBytes(sh).startsWith("#!/bin/sh\n"));
+    QCOMPARE(RunProgram(Cli(), base + QStringList{m_tmp.filePath(QStringLiteral("nothing-here.mp4"))}, &out), 1);
+}
+
+void TestBatch::cliInterruptIsAbort()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    const QString first = Clip(QStringLiteral("first.mp4"), 60.0);
+    const QString second = Clip(QStringLiteral("second.mp4"));
+    const QString dir = QFileInfo(first).absolutePath();
+    const QString profile = m_tmp.filePath(QStringLiteral("slow.ini"));
+    // H.264 at its slowest, so the first file is still being converted when Ctrl+C arrives.
+    WriteBytes(profile, "[AVI]\r\nVideoCodec=H.264\r\n[ADVANCED]\r\nAdditionalParams=-preset veryslow\r\n");
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(Cli(), {QStringLiteral("--ffmpeg"), FFmpegPath(), QStringLiteral("convert"), QStringLiteral("--profile"),
+                      profile, first, second});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dir + QStringLiteral("/first.avi")).size() > 0, 30000);
+    QElapsedTimer t;
+    t.start();
+    ::kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(20000));
+    const QString out = QString::fromUtf8(cli.readAll());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY2(out.contains(QStringLiteral("Aborted  ") + first), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Ready    ") + second), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/second.avi")));
+    // No FFmpeg of this test is left running.
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray cmd = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QVERIFY2(!cmd.contains(QFile::encodeName(first)), cmd.constData());
+    }
+}
+
+void TestBatch::cliList()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    const QString a = Clip(QStringLiteral("a.mp4"));
+    const QString b = Clip(QStringLiteral("tab\there.mp4"));
+    WriteBytes(QFileInfo(a).absolutePath() + QStringLiteral("/notes.txt"), "x");
+    QString out;
+    QCOMPARE(RunProgram(Cli(), {QStringLiteral("list"), QStringLiteral("--analysis"), QStringLiteral("quick"),
+                                QFileInfo(a).absolutePath()},
+                        &out),
+             0);
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("No\tFile\tDirectory\tSize\tDuration\tVideo\t")), qPrintable(lines[0]));
+    QVERIFY(lines[0].endsWith(QStringLiteral("\tStatus")));
+    QCOMPARE(lines[0].count(QLatin1Char('\t')), 26);
+    // The folder's files come in the order the file system lists them.
+    const int at = lines[1].contains(QStringLiteral("\ta.mp4\t")) ? 1 : 2;
+    const QStringList row = lines[at].split(QLatin1Char('\t'));
+    QCOMPARE(row.size(), 27);
+    QCOMPARE(row[0], QString::number(at));
+    QCOMPARE(row[1], QStringLiteral("a.mp4"));
+    QCOMPARE(row[4], QStringLiteral("00:00:01"));
+    QCOMPARE(row.last(), QStringLiteral("Ready"));
+    QCOMPARE(lines[3 - at].split(QLatin1Char('\t')).value(1), QStringLiteral("tab\\there.mp4"));
+    QCOMPARE(lines[3].split(QLatin1Char('\t')).value(0), QStringLiteral("2"));
+    QCOMPARE(lines[3].split(QLatin1Char('\t')).value(4), QStringLiteral("00:00:02"));
+    Q_UNUSED(b);
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -252,6 +252,12 @@ void TestFileList::headerCaptions()
     QCOMPARE(FileListColumnCaption(colVideoBitrate), QStringLiteral("Video bitrate [kbit/s]"));
     QCOMPARE(FileListColumnCaption(colAudioSampling), QStringLiteral("Sampling [Hz]"));
     QCOMPARE(FileListColumnCaption(colStatus), QStringLiteral("Status"));
+    QCOMPARE(FileListColumnCaption(colVideoScanType), QStringLiteral("Scan type"));
+    QCOMPARE(FileListColumnCaption(colVideoBpp), QStringLiteral("Bits/pixel"));
+    const auto order = FileListDisplayOrder();
+    QCOMPARE(order.front(), int(colNo));
+    QCOMPARE(order[7], int(colVideo));
+    QCOMPARE(order.back(), int(colStatus));
     QVERIFY(FileListColumnCaption(colActive).isEmpty());
 }
 

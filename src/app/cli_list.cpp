@@ -100,21 +100,22 @@ int RunList(const QStringList& args, const GlobalOptions&)
     TFileList list;
     const int missing = AddCliPaths(list, paths, QStringLiteral("list"));
 
+    const auto order = FileListDisplayOrder();
     QStringList header;
-    for (int c = 0; c < FileListColumnCount; ++c)
+    for (int c : order)
         if (ListedColumn(c))
             header << Field(FileListColumnCaption(c).trimmed());
     Out(header.join(QLatin1Char('\t')));
     for (int r = 0; r < list.rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < FileListColumnCount; ++c)
+        for (int c : order)
             if (ListedColumn(c))
                 row << Field(list.data(list.index(r, c)).toString());
         Out(row.join(QLatin1Char('\t')));
     }
     // The footer row, under the columns it belongs to, after an empty line.
     QStringList footer;
-    for (int c = 0; c < FileListColumnCount; ++c)
+    for (int c : order)
         if (ListedColumn(c))
             footer << Field(list.Footer(c));
     Out(QString());

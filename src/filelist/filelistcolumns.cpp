@@ -20,6 +20,7 @@ constexpr std::array<TCaptionField, FileListColumnCount> CaptionFields{
     &TMainModuleStrings::colDirectory,
     &TMainModuleStrings::colSize,
     &TMainModuleStrings::colDuration,
+    &TMainModuleStrings::colStatus,
     &TMainModuleStrings::colVideo,
     &TMainModuleStrings::colVideoCodec,
     &TMainModuleStrings::colVideoCodecID,
@@ -30,8 +31,8 @@ constexpr std::array<TCaptionField, FileListColumnCount> CaptionFields{
     &TMainModuleStrings::colVideoResolution,
     &TMainModuleStrings::colVideoDisplayAspect,
     &TMainModuleStrings::colVideoFPS,
-    &TMainModuleStrings::colVideoBpp,
     &TMainModuleStrings::colVideoScanType,
+    &TMainModuleStrings::colVideoBpp,
     &TMainModuleStrings::colVideoStreamSize,
     &TMainModuleStrings::colAudio,
     &TMainModuleStrings::colAudioCodec,
@@ -41,7 +42,6 @@ constexpr std::array<TCaptionField, FileListColumnCount> CaptionFields{
     &TMainModuleStrings::colAudioChannels,
     &TMainModuleStrings::colAudioSampling,
     &TMainModuleStrings::colAudioStreamSize,
-    &TMainModuleStrings::colStatus,
 };
 
 QString LocaleDecimal(double v, int decimals)
@@ -52,6 +52,14 @@ QString LocaleDecimal(double v, int decimals)
 }
 
 } // namespace
+
+std::array<int, FileListColumnCount> FileListDisplayOrder()
+{
+    std::array<int, FileListColumnCount> order{};
+    for (int c = 0; c < FileListColumnCount; ++c)
+        order[size_t(GridColumns[c].Position)] = c;
+    return order;
+}
 
 QString FileListColumnCaption(int column)
 {

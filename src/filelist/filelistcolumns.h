@@ -1,6 +1,8 @@
 #pragma once
 /// The columns of the file list, their kinds and the texts the grid shows for stored cell values.
 
+#include "settings/gridlayout.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -8,85 +10,53 @@
 
 namespace crvn {
 
-/// Column indexes in display order. Each row holds one cell per column.
-enum TFileListColumn : int {
-    colNo,
-    colActive,
-    colIcon,
-    colFileName,
-    colDirectory,
-    colSize,
-    colDuration,
-    colVideo,
-    colVideoCodec,
-    colVideoCodecID,
-    colVideoProfile,
-    colVideoBitrate,
-    colVideoWidth,
-    colVideoHeight,
-    colVideoResolution,
-    colVideoDisplayAspect,
-    colVideoFPS,
-    colVideoBpp,
-    colVideoScanType,
-    colVideoStreamSize,
-    colAudio,
-    colAudioCodec,
-    colAudioCodecID,
-    colAudioProfile,
-    colAudioBitrate,
-    colAudioChannels,
-    colAudioSampling,
-    colAudioStreamSize,
-    colStatus,
-    FileListColumnCount
-};
+/// The list's columns are the grid's columns (TGridColumn, in the order the settings file names them); the
+/// view shows them in the order of their positions.
+using TFileListColumn = TGridColumn;
+inline constexpr int FileListColumnCount = GridColumnCount;
 
 enum class TCellKind : std::uint8_t { Integer, Number, Text, Check, Image };
 
-/// What a column holds and how the grid lays it out by default.
+/// What a column holds; its name, default width, position and visibility are in GridColumns.
 struct TFileListColumnInfo
 {
     TFileListColumn Column;
-    const char* Name;     ///< the column's name ("colVideoFPS")
     TCellKind Kind;
-    int Width;            ///< default width in pixels
-    bool Visible;         ///< visible by default
-    bool AlignLeft;       ///< otherwise centred
-    bool Footer;          ///< the footer shows a total
-    const char* Unit;     ///< appended to the translated header text ("" for none)
+    bool AlignLeft; ///< otherwise centred
+    bool Footer;    ///< the footer shows a total
+    const char* Unit; ///< appended to the translated header text ("" for none)
 };
 
 inline constexpr std::array<TFileListColumnInfo, FileListColumnCount> FileListColumns{{
-    {colNo, "colNo", TCellKind::Integer, 40, true, false, true, ""},
-    {colActive, "colActive", TCellKind::Check, 34, true, false, true, ""},
-    {colIcon, "colIcon", TCellKind::Image, 24, true, false, false, ""},
-    {colFileName, "colFileName", TCellKind::Text, 220, true, true, false, ""},
-    {colDirectory, "colDirectory", TCellKind::Text, 180, true, true, false, ""},
-    {colSize, "colSize", TCellKind::Number, 70, true, false, true, ""},
-    {colDuration, "colDuration", TCellKind::Number, 70, true, false, true, ""},
-    {colVideo, "colVideo", TCellKind::Text, 120, true, true, false, ""},
-    {colVideoCodec, "colVideoCodec", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoCodecID, "colVideoCodecID", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoProfile, "colVideoProfile", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoBitrate, "colVideoBitrate", TCellKind::Integer, 80, false, false, true, " [kbit/s]"},
-    {colVideoWidth, "colVideoWidth", TCellKind::Integer, 80, false, false, false, ""},
-    {colVideoHeight, "colVideoHeight", TCellKind::Integer, 80, false, false, false, ""},
-    {colVideoResolution, "colVideoResolution", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoDisplayAspect, "colVideoDisplayAspect", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoFPS, "colVideoFPS", TCellKind::Number, 80, false, false, true, ""},
-    {colVideoBpp, "colVideoBpp", TCellKind::Number, 80, false, false, true, ""},
-    {colVideoScanType, "colVideoScanType", TCellKind::Text, 80, false, false, false, ""},
-    {colVideoStreamSize, "colVideoStreamSize", TCellKind::Number, 80, false, false, true, ""},
-    {colAudio, "colAudio", TCellKind::Text, 120, true, true, false, ""},
-    {colAudioCodec, "colAudioCodec", TCellKind::Text, 80, false, false, false, ""},
-    {colAudioCodecID, "colAudioCodecID", TCellKind::Text, 80, false, false, false, ""},
-    {colAudioProfile, "colAudioProfile", TCellKind::Text, 80, false, false, false, ""},
-    {colAudioBitrate, "colAudioBitrate", TCellKind::Integer, 80, false, false, true, " [kbit/s]"},
-    {colAudioChannels, "colAudioChannels", TCellKind::Integer, 80, false, false, false, ""},
-    {colAudioSampling, "colAudioSampling", TCellKind::Integer, 80, false, false, false, " [Hz]"},
-    {colAudioStreamSize, "colAudioStreamSize", TCellKind::Number, 80, false, false, true, ""},
-    {colStatus, "colStatus", TCellKind::Text, 90, true, false, false, ""},
+    {colNo, TCellKind::Integer, false, true, ""},
+    {colActive, TCellKind::Check, false, true, ""},
+    {colIcon, TCellKind::Image, false, false, ""},
+    {colFileName, TCellKind::Text, true, false, ""},
+    {colDirectory, TCellKind::Text, true, false, ""},
+    {colSize, TCellKind::Number, false, true, ""},
+    {colDuration, TCellKind::Number, false, true, ""},
+    {colStatus, TCellKind::Text, false, false, ""},
+    {colVideo, TCellKind::Text, true, false, ""},
+    {colVideoCodec, TCellKind::Text, false, false, ""},
+    {colVideoCodecID, TCellKind::Text, false, false, ""},
+    {colVideoProfile, TCellKind::Text, false, false, ""},
+    {colVideoBitrate, TCellKind::Integer, false, true, " [kbit/s]"},
+    {colVideoWidth, TCellKind::Integer, false, false, ""},
+    {colVideoHeight, TCellKind::Integer, false, false, ""},
+    {colVideoResolution, TCellKind::Text, false, false, ""},
+    {colVideoDisplayAspect, TCellKind::Text, false, false, ""},
+    {colVideoFPS, TCellKind::Number, false, true, ""},
+    {colVideoScanType, TCellKind::Text, false, false, ""},
+    {colVideoBpp, TCellKind::Number, false, true, ""},
+    {colVideoStreamSize, TCellKind::Number, false, true, ""},
+    {colAudio, TCellKind::Text, true, false, ""},
+    {colAudioCodec, TCellKind::Text, false, false, ""},
+    {colAudioCodecID, TCellKind::Text, false, false, ""},
+    {colAudioProfile, TCellKind::Text, false, false, ""},
+    {colAudioBitrate, TCellKind::Integer, false, true, " [kbit/s]"},
+    {colAudioChannels, TCellKind::Integer, false, false, ""},
+    {colAudioSampling, TCellKind::Integer, false, false, " [Hz]"},
+    {colAudioStreamSize, TCellKind::Number, false, true, ""},
 }};
 static_assert(std::size(FileListColumns) == FileListColumnCount);
 
@@ -98,6 +68,9 @@ constexpr bool FileListColumnsInOrder()
     return true;
 }
 static_assert(FileListColumnsInOrder(), "the table's rows follow the enum");
+
+/// The columns in their default display order (by GridColumns' positions).
+std::array<int, FileListColumnCount> FileListDisplayOrder();
 
 /// The header text of a column in the current language: the translated caption, its unit suffix, and one
 /// leading blank for the file and folder columns. colActive has no text.

@@ -114,7 +114,8 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         if (!Run(cli, QStringList{QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"),
-                                  QStringLiteral("--profile"), profile} + inputs)) {
+                                  QStringLiteral("--profile"), profile} +
+                          inputs)) {
             std::fprintf(stderr, "corvana-cli convert failed\n");
             return 1;
         }
@@ -133,8 +134,8 @@ int main(int argc, char** argv)
         loopTotal += l;
         std::printf("round %d: corvana-cli %.3f s, shell loop %.3f s, ratio %.3f\n", r + 1, c, l, c / l);
     }
-    std::printf("total: corvana-cli %.3f s, shell loop %.3f s, ratio %.3f (goal: at most 1.03)\n", cliTotal,
-                loopTotal, cliTotal / loopTotal);
+    std::printf("total: corvana-cli %.3f s, shell loop %.3f s, ratio %.3f (goal: at most 1.03)\n", cliTotal, loopTotal,
+                cliTotal / loopTotal);
     std::printf("overhead per file: %.0f ms (the analysis run of each file and the program's start)\n",
                 (cliTotal - loopTotal) * 1000 / (rounds * Clips));
     return 0;

@@ -89,9 +89,9 @@ int main(int argc, char** argv)
         QProcess::execute(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                    QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
-                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                   QStringLiteral("sine=duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                                   QStringLiteral("-c:a"), QStringLiteral("aac"), clip}) != 0) {
+                                   QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+                                   QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                   QStringLiteral("aac"), clip}) != 0) {
         std::fprintf(stderr, "ffmpeg cannot make the clip; quick analysis skipped\n");
         return 0;
     }

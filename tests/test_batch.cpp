@@ -12,14 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +89,9 @@ void SetMTime(const QString& path, time_t t)
 
 time_t MTime(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mtim.tv_sec;
 }
@@ -140,8 +142,8 @@ void TestBatch::initTestCase()
         QSKIP("ffmpeg is not installed");
     QVERIFY(m_tmp.isValid());
     m_clip = m_tmp.filePath(QStringLiteral("source.mp4"));
-    QVERIFY(MakeClip(m_clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                              QStringLiteral("aac")}));
+    QVERIFY(MakeClip(m_clip,
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     // The per-batch statistics folders go here, where the tests can see them.
     QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("systemp"))));
     qputenv("TMPDIR", QFile::encodeName(m_tmp.filePath(QStringLiteral("systemp"))));
@@ -161,7 +163,8 @@ void TestBatch::cleanup()
 {
     QCOMPARE(LiveChildren(), 0);
     QCOMPARE(RunningProcessId(), 0u);
-    QVERIFY(QDir(m_tmp.filePath(QStringLiteral("systemp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(
+        QDir(m_tmp.filePath(QStringLiteral("systemp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 QString TestBatch::Clip(const QString& name, double seconds)
@@ -172,9 +175,10 @@ QString TestBatch::Clip(const QString& name, double seconds)
         QFile::remove(path);
         if (!QFile::copy(m_clip, path))
             qFatal("cannot copy the clip");
-    } else if (!MakeClip(path, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                                QStringLiteral("aac")},
-                         seconds)) {
+    } else if (!MakeClip(
+                   path,
+                   {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+                   seconds)) {
         qFatal("cannot make the clip");
     }
     return path;
@@ -252,8 +256,8 @@ void TestBatch::sourceNeverOverwritten()
     const QString dir = m_tmp.filePath(QStringLiteral("sourceNeverOverwritten"));
     QDir().mkpath(dir);
     const QString avi = dir + QStringLiteral("/self.avi");
-    QVERIFY(MakeClip(avi, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                           QStringLiteral("mp3")}));
+    QVERIFY(MakeClip(avi,
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp3")}));
     const QString mkv = Clip(QStringLiteral("self.mp4"));
     const QByteArray aviBytes = ReadBytes(avi);
     EncoderSettings es;
@@ -445,10 +449,14 @@ void TestBatch::earlyExits_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
-    QTest::newRow("output folder") << "folder" << "Couldn't create directory";
-    QTest::newRow("invalid bit rate") << "bitrate" << "";
-    QTest::newRow("no ffmpeg") << "ffmpeg" << "";
-    QTest::newRow("nothing checked") << "unchecked" << "";
+    QTest::newRow("output folder") << "folder"
+                                   << "Couldn't create directory";
+    QTest::newRow("invalid bit rate") << "bitrate"
+                                      << "";
+    QTest::newRow("no ffmpeg") << "ffmpeg"
+                               << "";
+    QTest::newRow("nothing checked") << "unchecked"
+                                     << "";
 }
 
 void TestBatch::earlyExits()
@@ -517,7 +525,8 @@ void TestBatch::hostileFileNames()
     QDir::setCurrent(old);
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(m_list.Status(i), QStringLiteral("Done"));
-        const QString out = dir + QLatin1Char('/') + QString(names[i]).replace(QStringLiteral(".mp4"), QStringLiteral(".avi"));
+        const QString out =
+            dir + QLatin1Char('/') + QString(names[i]).replace(QStringLiteral(".mp4"), QStringLiteral(".avi"));
         QVERIFY2(QFileInfo(out).size() > 0, qPrintable(out));
     }
     QDirIterator it(m_tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -550,18 +559,25 @@ void TestBatch::cliConvert()
     QCOMPARE(RunProgram(Cli(), base + QStringList{good, bad}, &out), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("\nDone +") + QRegularExpression::escape(good)).match(out).hasMatch(),
              qPrintable(out));
-    QVERIFY2(QRegularExpression(QStringLiteral("Error \\(\\d+\\) +") + QRegularExpression::escape(bad)).match(out).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("Error \\(\\d+\\) +") + QRegularExpression::escape(bad))
+                 .match(out)
+                 .hasMatch(),
              qPrintable(out));
     QVERIFY(out.contains(QStringLiteral("Error # 1")));
 
-    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("skip"), good}, &out), 0);
+    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("skip"), good}, &out),
+             0);
     QVERIFY2(out.contains(QStringLiteral("Skipped  ") + good), qPrintable(out));
     const QString outDir = m_tmp.filePath(QStringLiteral("cliConvert/new/out"));
-    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--keep-dates"), QStringLiteral("--output-dir"), outDir, good},
-                        &out),
-             0);
+    QCOMPARE(
+        RunProgram(Cli(),
+                   base + QStringList{QStringLiteral("--keep-dates"), QStringLiteral("--output-dir"), outDir, good},
+                   &out),
+        0);
     QVERIFY(QFileInfo(outDir + QStringLiteral("/good.avi")).size() > 0);
-    QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("sideways"), good}, &out), 2);
+    QCOMPARE(
+        RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("sideways"), good}, &out),
+        2);
 
     const QString sh = m_tmp.filePath(QStringLiteral("cliConvert/job.sh"));
     QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--export"), sh, good}, &out), 0);
@@ -610,8 +626,9 @@ void TestBatch::cliList()
     const QString b = Clip(QStringLiteral("tab\there.mp4"));
     WriteBytes(QFileInfo(a).absolutePath() + QStringLiteral("/notes.txt"), "x");
     QString out;
-    QCOMPARE(RunProgram(Cli(), {QStringLiteral("list"), QStringLiteral("--analysis"), QStringLiteral("quick"),
-                                QFileInfo(a).absolutePath()},
+    QCOMPARE(RunProgram(Cli(),
+                        {QStringLiteral("list"), QStringLiteral("--analysis"), QStringLiteral("quick"),
+                         QFileInfo(a).absolutePath()},
                         &out),
              0);
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

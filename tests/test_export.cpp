@@ -83,8 +83,8 @@ void TestExport::initTestCase()
     if (FFmpegPath().isEmpty())
         QSKIP("ffmpeg is not installed");
     m_clip = m_tmp.filePath(QStringLiteral("source.mp4"));
-    QVERIFY(MakeClip(m_clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                              QStringLiteral("aac")}));
+    QVERIFY(MakeClip(m_clip,
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     SetNotifier(&m_notes);
 }
 
@@ -126,7 +126,8 @@ void TestExport::batCommandLines_data()
     QTest::addColumn<QStringList>("commands");
     const QString in = QStringLiteral("\"/v/100%% \"\"real\"\".mp4\"");
     const QString out = QStringLiteral("\"/o/100%% \"\"real\"\".avi\"");
-    const QString head = QStringLiteral("%ffmpeg% -y -i ") + in + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% ");
+    const QString head =
+        QStringLiteral("%ffmpeg% -y -i ") + in + QStringLiteral(" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% ");
     QTest::newRow("one pass") << false << false << QStringList{head + QStringLiteral("%AddParams% ") + out};
     QTest::newRow("one pass H.264") << false << true
                                     << QStringList{head + QStringLiteral("-preset:v faster %AddParams% ") + out};
@@ -134,8 +135,9 @@ void TestExport::batCommandLines_data()
                                 << QStringList{head + QStringLiteral("-pass 1 %AddParams% ") + out,
                                                head + QStringLiteral("-pass 2 %AddParams% ") + out};
     QTest::newRow("two passes H.264") << true << true
-                                      << QStringList{head + QStringLiteral("-preset:v faster -pass 1 %AddParams% ") + out,
-                                                     head + QStringLiteral("-preset:v faster -pass 2 %AddParams% ") + out};
+                                      << QStringList{
+                                             head + QStringLiteral("-preset:v faster -pass 1 %AddParams% ") + out,
+                                             head + QStringLiteral("-preset:v faster -pass 2 %AddParams% ") + out};
 }
 
 void TestExport::batCommandLines()
@@ -144,20 +146,21 @@ void TestExport::batCommandLines()
     QFETCH(bool, h264);
     QFETCH(QStringList, commands);
     // "%" is doubled and a double quote written as two, so cmd.exe hands the names over unchanged.
-    const QStringList lines = BatFileLines(QStringLiteral("/usr/bin/ff%mpeg"),
-                                           {Job(3, QStringLiteral("/v/100% \"real\".mp4"),
-                                                QStringLiteral("/o/100% \"real\".avi"), twoPass, h264)});
+    const QStringList lines = BatFileLines(
+        QStringLiteral("/usr/bin/ff%mpeg"),
+        {Job(3, QStringLiteral("/v/100% \"real\".mp4"), QStringLiteral("/o/100% \"real\".avi"), twoPass, h264)});
     QCOMPARE(lines[1], QStringLiteral("set ffmpeg=\"/usr/bin/ff%%mpeg\""));
     QCOMPARE(lines.mid(10, commands.size()), commands);
     QCOMPARE(lines.size(), 10 + commands.size() + 2);
-    QCOMPARE(lines[7], QStringLiteral("rem ///////////////////////////////// file 3 /////////////////////////////////"));
+    QCOMPARE(lines[7],
+             QStringLiteral("rem ///////////////////////////////// file 3 /////////////////////////////////"));
 }
 
 void TestExport::shellLines()
 {
-    const QStringList lines = ShellScriptLines(QStringLiteral("/usr/bin/ffmpeg"),
-                                               {Job(1, QStringLiteral("/v/it's $x.mp4"), QStringLiteral("/o/it's.avi"),
-                                                    true, true)});
+    const QStringList lines =
+        ShellScriptLines(QStringLiteral("/usr/bin/ffmpeg"),
+                         {Job(1, QStringLiteral("/v/it's $x.mp4"), QStringLiteral("/o/it's.avi"), true, true)});
     QCOMPARE(lines.mid(0, 3), (QStringList{"#!/bin/sh", "set -f", "ffmpeg='/usr/bin/ffmpeg'"}));
     QCOMPARE(lines[6], QStringLiteral("AddParams='-metadata title=\"two words\"'"));
     QCOMPARE(lines[8], QStringLiteral("# ///////////////////////////////// file 1 /////////////////////////////////"));
@@ -193,7 +196,8 @@ void TestExport::batLayoutOfTwoFiles()
         QStringLiteral("~set VParams=-b:v \\d+k -r 25\\.000"),
         QStringLiteral("~set AParams=-b:a \\d+k -async 1"),
         QStringLiteral("%ffmpeg% -y -i \"%1/one.mp4\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% "
-                       "\"%1/one.avi\"").arg(dir),
+                       "\"%1/one.avi\"")
+            .arg(dir),
         QStringLiteral("set VCodec=-c:v libxvid"),
         QStringLiteral("set ACodec=-c:a libmp3lame"),
         QStringLiteral("set AdvParams="),
@@ -203,15 +207,17 @@ void TestExport::batLayoutOfTwoFiles()
         QStringLiteral("~set VParams=-b:v \\d+k -r 25\\.000"),
         QStringLiteral("~set AParams=-b:a \\d+k -async 1"),
         QStringLiteral("%ffmpeg% -y -i \"%1/two 100%%.mp4\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams% "
-                       "%AddParams% \"%1/two 100%%.avi\"").arg(dir),
+                       "%AddParams% \"%1/two 100%%.avi\"")
+            .arg(dir),
         QString(),
         QStringLiteral("pause"),
     };
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         if (expected[i].startsWith(QLatin1Char('~')))
-            QVERIFY2(QRegularExpression(QLatin1Char('^') + expected[i].mid(1) + QLatin1Char('$')).match(lines[i]).hasMatch(),
-                     qPrintable(lines[i]));
+            QVERIFY2(
+                QRegularExpression(QLatin1Char('^') + expected[i].mid(1) + QLatin1Char('$')).match(lines[i]).hasMatch(),
+                qPrintable(lines[i]));
         else
             QCOMPARE(lines[i], expected[i]);
     }
@@ -270,10 +276,14 @@ void TestExport::noFileWhenExportEndsEarly_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("target");
-    QTest::newRow("invalid bit rate") << "bitrate" << "x.bat";
-    QTest::newRow("missing output folder") << "folder" << "x.sh";
-    QTest::newRow("line break in a .bat") << "newline" << "x.bat";
-    QTest::newRow("nothing checked") << "unchecked" << "x.bat";
+    QTest::newRow("invalid bit rate") << "bitrate"
+                                      << "x.bat";
+    QTest::newRow("missing output folder") << "folder"
+                                           << "x.sh";
+    QTest::newRow("line break in a .bat") << "newline"
+                                          << "x.bat";
+    QTest::newRow("nothing checked") << "unchecked"
+                                     << "x.bat";
 }
 
 void TestExport::noFileWhenExportEndsEarly()

@@ -150,11 +150,21 @@ void TestFileList::addToListRefuses_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("same name other case") << "CLIP.webm" << "clip.WEBM" << "duplicate";
-    QTest::newRow("same path") << "a.avi" << "a.avi" << "duplicate";
-    QTest::newRow("missing") << "a.avi" << "gone.avi" << "missing";
-    QTest::newRow("unsupported") << "a.avi" << "a.txt" << "unsupported";
-    QTest::newRow("folder") << "a.avi" << "folder.mkv" << "folder";
+    QTest::newRow("same name other case") << "CLIP.webm"
+                                          << "clip.WEBM"
+                                          << "duplicate";
+    QTest::newRow("same path") << "a.avi"
+                               << "a.avi"
+                               << "duplicate";
+    QTest::newRow("missing") << "a.avi"
+                             << "gone.avi"
+                             << "missing";
+    QTest::newRow("unsupported") << "a.avi"
+                                 << "a.txt"
+                                 << "unsupported";
+    QTest::newRow("folder") << "a.avi"
+                            << "folder.mkv"
+                            << "folder";
 }
 
 void TestFileList::addToListRefuses()
@@ -180,8 +190,8 @@ void TestFileList::analysedRowsAndTrackList()
     if (FFmpegPath().isEmpty())
         QSKIP("ffmpeg is not installed");
     const QString clip = m_tmp.filePath(QStringLiteral("analysed.mkv"));
-    QVERIFY(MakeClip(clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                            QStringLiteral("mp2")},
+    QVERIFY(MakeClip(clip,
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2")},
                      2.0, 320, 240));
     for (TFileAnalysis depth : {faQuick, faFull}) {
         AppParams.FileAnalysis = depth;
@@ -199,8 +209,8 @@ void TestFileList::analysedRowsAndTrackList()
     // A second audio stream gives a second track item; a chosen index beyond the list falls back to item 0.
     const QString two = m_tmp.filePath(QStringLiteral("two tracks.mkv"));
     QVERIFY(MakeClip(two, {QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
-                           QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                           QStringLiteral("-c:a"), QStringLiteral("mp2")}));
+                           QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"),
+                           QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2")}));
     AppParams.FileAnalysis = faNone;
     TFileList fl;
     QVERIFY(fl.AddToList(two));
@@ -364,18 +374,17 @@ void TestFileList::footer_data()
     // Rows: size, duration ms, video bit rate, fps, checked.
     QTest::addColumn<QList<QVariantList>>("rows");
     QTest::addColumn<QStringList>("footers"); // colNo, colActive, colSize, colDuration, colVideoBitrate, colVideoFPS
-    QTest::newRow("nothing checked")
-        << QList<QVariantList>{{1000.0, 5000.0, 800, 25.0, false}, {2000.0, 5000.0, 900, 30.0, false}}
-        << QStringList{"2", "0", "", "", "", ""};
-    QTest::newRow("59.8 s twice")
-        << QList<QVariantList>{{1024.0, 59800.0, 0, 0.0, true}, {1024.0, 59800.0, 0, 0.0, true}}
-        << QStringList{"2", "2", "2.00 KB", "00:02:00", "", ""};
+    QTest::newRow("nothing checked") << QList<QVariantList>{{1000.0, 5000.0, 800, 25.0, false},
+                                                            {2000.0, 5000.0, 900, 30.0, false}}
+                                     << QStringList{"2", "0", "", "", "", ""};
+    QTest::newRow("59.8 s twice") << QList<QVariantList>{{1024.0, 59800.0, 0, 0.0, true},
+                                                         {1024.0, 59800.0, 0, 0.0, true}}
+                                  << QStringList{"2", "2", "2.00 KB", "00:02:00", "", ""};
     QTest::newRow("zero bit rate not averaged")
         << QList<QVariantList>{{10.0, 0.0, 1000, 25.0, true}, {10.0, 0.0, 0, 0.0, true}, {10.0, 0.0, 3000, 50.0, false}}
         << QStringList{"3", "2", "20 bytes", "", "AVG  1000.00", "AVG  25.00"};
-    QTest::newRow("averages")
-        << QList<QVariantList>{{0.0, 1000.0, 1000, 29.97, true}, {0.0, 1000.0, 1500, 25.03, true}}
-        << QStringList{"2", "2", "", "00:00:02", "AVG  1250.00", "AVG  27.50"};
+    QTest::newRow("averages") << QList<QVariantList>{{0.0, 1000.0, 1000, 29.97, true}, {0.0, 1000.0, 1500, 25.03, true}}
+                              << QStringList{"2", "2", "", "00:00:02", "AVG  1250.00", "AVG  27.50"};
 }
 
 void TestFileList::footer()

@@ -194,10 +194,14 @@ int RunConvert(const QStringList& args, const GlobalOptions&)
     TCliObserver observer(list);
     TBatchDriver driver(list, observer, TBatchOptions{0, {}});
     g_interrupts = 0;
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    struct sigaction old{};
+    struct sigaction old
+    {
+    };
     ::sigaction(SIGINT, &sa, &old);
     bool stopping = false;
     SetEventPump([&] {

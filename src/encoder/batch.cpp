@@ -35,7 +35,9 @@ using TFileId = QPair<quint64, quint64>;
 
 std::optional<TFileId> FileIdOf(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return TFileId(quint64(st.st_dev), quint64(st.st_ino));
@@ -73,8 +75,8 @@ QString OutputHtml(const QString& out)
 
 QString SkippedOutputHtml(const QString& out)
 {
-    return QStringLiteral("<font bgcolor=\"#C0C0C0\">") + FolderPart(out).toHtmlEscaped() + QStringLiteral("</font><b>") +
-           NamePart(out).toHtmlEscaped() + QStringLiteral("</b>");
+    return QStringLiteral("<font bgcolor=\"#C0C0C0\">") + FolderPart(out).toHtmlEscaped() +
+           QStringLiteral("</font><b>") + NamePart(out).toHtmlEscaped() + QStringLiteral("</b>");
 }
 
 struct TFileTimes
@@ -87,7 +89,9 @@ struct TFileTimes
 TFileTimes ReadFileTimes(const QString& path)
 {
     TFileTimes t;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         t.Read = true;
         t.Access = st.st_atim;
@@ -113,7 +117,7 @@ void DeleteEmptyFile(const QString& path)
 TConevTexts ProgressTexts()
 {
     const TProgressModuleStrings& p = AppStrings.Progress;
-    return {p.ConvertingFile,  p.Conversion_Pass,  p.Conversion_Speed, p.Conversion_FramesPerSecond,
+    return {p.ConvertingFile,   p.Conversion_Pass, p.Conversion_Speed,        p.Conversion_FramesPerSecond,
             p.Conversion_Frame, p.lblProgress,     AppStrings.Main.PleaseWait};
 }
 
@@ -198,7 +202,8 @@ void TBatchDriver::Pause() const
     t.start();
     while (t.elapsed() < m_options.PauseMs) {
         ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(10, m_options.PauseMs - t.elapsed() + 1)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<qint64>(10, m_options.PauseMs - t.elapsed() + 1)));
     }
 }
 
@@ -207,7 +212,8 @@ void TBatchDriver::RecordError(std::uint32_t exitCode, const QString& in, const 
     ++m_errorCount;
     FilterEncoderOutput(m_encoderOutput);
     m_observer.SetEncoderOutput(m_encoderOutput, AppParams.ScrollProgressToBottom);
-    const QString text = QStringLiteral("ExitCode: %1\r\n").arg(exitCode) + m_encoderOutput.join(QStringLiteral("\r\n"));
+    const QString text =
+        QStringLiteral("ExitCode: %1\r\n").arg(exitCode) + m_encoderOutput.join(QStringLiteral("\r\n"));
     m_observer.ErrorRecordAdded(m_errors.AddRecord(text, in, out, m_errorCount), m_errorCount);
 }
 
@@ -245,8 +251,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     result.FilesTotal = m_state.FilesTotal;
     if (m_state.FilesTotal == 0)
         return result;
-    m_state.AudioOnly = (es.pcVideoFormat == tsAvi ? es.chAviVideoDontCopy : es.chMpgVideoDontCopy) &&
-                        !es.chAudioDontCopy;
+    m_state.AudioOnly =
+        (es.pcVideoFormat == tsAvi ? es.chAviVideoDontCopy : es.chMpgVideoDontCopy) && !es.chAudioDontCopy;
     m_state.ScrollToBottom = AppParams.ScrollProgressToBottom;
     if (!batchFileMode)
         m_observer.ShowProgressWindow(m_state.AudioOnly);
@@ -262,8 +268,9 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     };
     const auto stopRequested = [&] { return m_flags.AbortRequested || m_flags.TerminateRequested; };
 
-    TProgressFeed feed(m_encoderOutput, m_state, m_stop, [this](const TProgressView& v) { m_observer.ShowProgressView(v); },
-                       ProgressTexts());
+    TProgressFeed feed(
+        m_encoderOutput, m_state, m_stop, [this](const TProgressView& v) { m_observer.ShowProgressView(v); },
+        ProgressTexts());
     feed.Install();
     QList<TScriptJob> jobs;
 
@@ -280,7 +287,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         // Output path.
         QString out = in;
         if (!es.rbOutDirIsInDir) {
-            QString dir = es.edOutDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(es.edOutDir).absoluteFilePath());
+            QString dir =
+                es.edOutDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(es.edOutDir).absoluteFilePath());
             if (!dir.isEmpty() && !QFileInfo(dir).isDir())
                 QDir().mkpath(dir);
             if (dir.isEmpty() || !QFileInfo(dir).isDir()) {

@@ -98,9 +98,10 @@ QStringList ShellScriptLines(const QString& ffmpeg, const QList<TScriptJob>& job
               << QStringLiteral("AdvParams=") + ShellQuote(g.ADV) << QStringLiteral("AddParams=") + ShellQuote(g.ADD)
               << QString() << QStringLiteral("# %1 file %2 %1").arg(FileRule).arg(job.FileNo)
               << QStringLiteral("VParams=") + ShellQuote(g.VP) << QStringLiteral("AParams=") + ShellQuote(g.AP);
-        const QStringList groups{ShellGroup(QStringLiteral("VCodec"), g.VC), ShellGroup(QStringLiteral("VParams"), g.VP),
-                                 ShellGroup(QStringLiteral("ACodec"), g.AC), ShellGroup(QStringLiteral("AParams"), g.AP),
-                                 ShellGroup(QStringLiteral("AdvParams"), g.ADV)};
+        const QStringList groups{
+            ShellGroup(QStringLiteral("VCodec"), g.VC), ShellGroup(QStringLiteral("VParams"), g.VP),
+            ShellGroup(QStringLiteral("ACodec"), g.AC), ShellGroup(QStringLiteral("AParams"), g.AP),
+            ShellGroup(QStringLiteral("AdvParams"), g.ADV)};
         for (int pass : Passes(job))
             lines << QStringLiteral("\"$ffmpeg\" -y -i ") + ShellQuote(job.In) + QLatin1Char(' ') +
                          groups.join(QLatin1Char(' ')) + QLatin1Char(' ') + PassPart(job, pass) +

@@ -141,8 +141,8 @@ TFileListCells AnalysisCells(const TVideoFileInfo& vfi)
                 audio += QLatin1Char(' ') + a.BitrateMode;
         }
         if (a.Channels != 0)
-            audio += QStringLiteral(", ") + AppStrings.FileInfo.lblChannels + QLatin1Char(' ') +
-                     QString::number(a.Channels);
+            audio +=
+                QStringLiteral(", ") + AppStrings.FileInfo.lblChannels + QLatin1Char(' ') + QString::number(a.Channels);
         if (audio.startsWith(QLatin1String(", ")))
             audio.remove(0, 2);
         if (audio.endsWith(QLatin1String(", ")))
@@ -241,7 +241,8 @@ void TFileList::sort(int column, Qt::SortOrder order)
             return x.toBool() < y.toBool();
         return x.toDouble() < y.toDouble();
     };
-    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
+    std::stable_sort(perm.begin(), perm.end(),
+                     [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPos(perm.size());
@@ -554,8 +555,9 @@ int TFileList::AddDroppedItems(const QStringList& paths)
     for (const QString& p : paths)
         if (!p.isEmpty())
             sorted << p;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     int added = 0;
     for (const QString& p : sorted) {
         const QFileInfo fi(p);

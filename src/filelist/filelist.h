@@ -101,9 +101,18 @@ public:
     int SaveFileList(const QString& lstFile) const;
     QStringList FullFileNames() const;
 
-    void CheckAll() { SetAllChecks([](bool) { return true; }); }
-    void UncheckAll() { SetAllChecks([](bool) { return false; }); }
-    void InvertChecks() { SetAllChecks([](bool c) { return !c; }); }
+    void CheckAll()
+    {
+        SetAllChecks([](bool) { return true; });
+    }
+    void UncheckAll()
+    {
+        SetAllChecks([](bool) { return false; });
+    }
+    void InvertChecks()
+    {
+        SetAllChecks([](bool c) { return !c; });
+    }
     void CheckSelected(const QList<int>& selectedRows) { SetSelectedChecks(selectedRows, true); }
     void UncheckSelected(const QList<int>& selectedRows) { SetSelectedChecks(selectedRows, false); }
     void RemoveChecked();

@@ -22,8 +22,8 @@ struct TFileListColumnInfo
 {
     TFileListColumn Column;
     TCellKind Kind;
-    bool AlignLeft; ///< otherwise centred
-    bool Footer;    ///< the footer shows a total
+    bool AlignLeft;   ///< otherwise centred
+    bool Footer;      ///< the footer shows a total
     const char* Unit; ///< appended to the translated header text ("" for none)
 };
 

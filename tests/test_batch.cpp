@@ -131,6 +131,7 @@ private:
                          TBatchOptions options = TBatchOptions{});
 
     QTemporaryDir m_tmp;
+    QDateTime m_started = QDateTime::currentDateTime();
     QString m_clip; // one generated source, copied for every test
     TFileList m_list;
     TCaptureNotifier m_notes;
@@ -578,6 +579,11 @@ void TestBatch::cliConvert()
     QCOMPARE(
         RunProgram(Cli(), base + QStringList{QStringLiteral("--if-exists"), QStringLiteral("sideways"), good}, &out),
         2);
+
+    // The command-line program leaves the settings file and the last-session profile alone.
+    const QString appDir = QFileInfo(Cli()).absolutePath();
+    for (const QString& f : {appDir + QStringLiteral("/corvana.ini"), appDir + QStringLiteral("/profiles/__Last.ini")})
+        QVERIFY2(!QFileInfo::exists(f) || QFileInfo(f).lastModified() < m_started, qPrintable(f));
 
     const QString sh = m_tmp.filePath(QStringLiteral("cliConvert/job.sh"));
     QCOMPARE(RunProgram(Cli(), base + QStringList{QStringLiteral("--export"), sh, good}, &out), 0);

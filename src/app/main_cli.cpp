@@ -28,11 +28,13 @@ void Err(const QString& text)
 
 int RunCommand(const QStringList& args, const GlobalOptions& opts); // cli_command.cpp
 int RunInfo(const QStringList& args, const GlobalOptions& opts);
+int RunTools(const QStringList& args, const GlobalOptions& opts);
 
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
     {"command", "command [--avi|--mpg] [FILE]", "print the FFmpeg command-line preview", RunCommand},
     {"info", "info FILE...", "print the information report of each media file", RunInfo},
+    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -12,8 +12,14 @@ namespace {
 
 const QLatin1String kCrLf("\r\n");
 
-QString Num(std::int64_t v) { return QString::number(v); }
-QString Grouped(std::int64_t v) { return IntToStrSep(v); }
+QString Num(std::int64_t v)
+{
+    return QString::number(v);
+}
+QString Grouped(std::int64_t v)
+{
+    return IntToStrSep(v);
+}
 
 // Fills the report's title like the string tables' expansion: escapes, then the first "%s".
 QString ExpandTitle(QString text, const QString& title)
@@ -108,8 +114,7 @@ std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TInfoRe
         {texts.lblAudioFrames, QStringLiteral("~ ") + Grouped(a.Frames), true},
         {texts.lblVideoDelay, Num(a.VideoDelay) + QStringLiteral(" ms")},
         {texts.lblAudioLanguage, a.Language},
-        {texts.lblAudioStreamSize,
-         hasSize ? StreamSizeValue(a.StreamSizeStr, a.StreamSizeInPercent) : QString()},
+        {texts.lblAudioStreamSize, hasSize ? StreamSizeValue(a.StreamSizeStr, a.StreamSizeInPercent) : QString()},
         {texts.lblAudioEncodedLibrary, a.EncodedLibrary},
         {texts.lblAudioStreamIndex, Num(a.StreamIndex)},
     };

@@ -246,7 +246,7 @@ void TestInfoReport::missingFileFails()
 
 void TestInfoReport::translatedTexts()
 {
-    TInfoReportTexts texts;
+    TFileInfoModuleStrings texts = AppStrings.FileInfo;
     texts.Report_Info = QStringLiteral("Bericht: %s\\t%s");
     texts.lblFileSize = QStringLiteral("Dateigröße:");
     texts.ScanType_Progressive = QStringLiteral("progressiv");

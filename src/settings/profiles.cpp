@@ -4,6 +4,7 @@
 #include "core/textcodec.h"
 #include "core/version.h"
 #include "encoder/builder.h"
+#include "settings/keytable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,31 +19,16 @@ namespace crvn {
 
 namespace {
 
-enum class Kind { Bool, Int, Str };
-enum KeyFlags : unsigned { ReadWrite = 0, WriteOnly = 1 };
-
-struct Value
-{
-    int Int = 0;
-    QString Str;
-};
-Value B(bool v) { return {v ? 1 : 0, {}}; }
-Value I(int v) { return {v, {}}; }
-Value S(const QString& v) { return {0, v}; }
-
-using Getter = Value (*)(const EncoderSettings&);
-using Putter = void (*)(EncoderSettings&, const Value&);
-
-struct KeyDef
-{
-    const char* Section;
-    const char* Name;
-    Kind Type;
-    unsigned Flags;
-    const char* FixedDefault; // nullptr: the current setting is the default
-    Getter Get;
-    Putter Put;
-};
+using keytable::B;
+using keytable::I;
+using keytable::Kind;
+using keytable::ReadKey;
+using keytable::ReadWrite;
+using keytable::S;
+using keytable::Value;
+using keytable::WriteKey;
+using keytable::WriteOnly;
+using KeyDef = keytable::KeyDef<EncoderSettings>;
 
 bool IsInteger(const QString& text)
 {
@@ -225,51 +211,6 @@ static_assert(std::ptrdiff_t(std::size(kAdvancedReadOrder)) ==
                   std::count_if(std::begin(kProfileKeys), std::end(kProfileKeys),
                                 [](const KeyDef& k) { return std::string_view(k.Section) == "ADVANCED"; }),
               "every ADVANCED key is read exactly once");
-
-Value CurrentOrFixed(const KeyDef& k, const EncoderSettings& e)
-{
-    if (!k.FixedDefault)
-        return k.Get(e);
-    if (k.Type == Kind::Str)
-        return S(QString::fromLatin1(k.FixedDefault));
-    return I(QString::fromLatin1(k.FixedDefault).toInt());
-}
-
-void ReadKey(const IniFile& ini, const KeyDef& k, EncoderSettings& e)
-{
-    const Value def = CurrentOrFixed(k, e);
-    const QString section = QString::fromLatin1(k.Section);
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        k.Put(e, B(ini.ReadBool(section, name, def.Int != 0)));
-        break;
-    case Kind::Int:
-        k.Put(e, I(ini.ReadInteger(section, name, def.Int)));
-        break;
-    case Kind::Str:
-        k.Put(e, S(ini.ReadString(section, name, def.Str)));
-        break;
-    }
-}
-
-void WriteKey(IniFile& ini, const KeyDef& k, const EncoderSettings& e)
-{
-    const Value v = k.Get(e);
-    const QString section = QString::fromLatin1(k.Section);
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        ini.WriteBool(section, name, v.Int != 0);
-        break;
-    case Kind::Int:
-        ini.WriteInteger(section, name, v.Int);
-        break;
-    case Kind::Str:
-        ini.WriteString(section, name, v.Str);
-        break;
-    }
-}
 
 const KeyDef& AdvancedKey(std::string_view name)
 {

@@ -23,25 +23,32 @@ struct Value
     int Int = 0;
     QString Str;
 };
-inline Value B(bool v) { return {v ? 1 : 0, {}}; }
-inline Value I(int v) { return {v, {}}; }
-inline Value S(const QString& v) { return {0, v}; }
+inline Value B(bool v)
+{
+    return {v ? 1 : 0, {}};
+}
+inline Value I(int v)
+{
+    return {v, {}};
+}
+inline Value S(const QString& v)
+{
+    return {0, v};
+}
 
-template <class T>
-struct KeyDef
+template <class T> struct KeyDef
 {
     const char* Section;
     const char* Name;
     Kind Type;
     unsigned Flags;
-    const char* FixedDefault;        ///< nullptr: the record's current value is the default
-    Value (*Get)(const T&);          ///< the value written, and the default unless Default says otherwise
-    void (*Put)(T&, const Value&);   ///< applies a read value
+    const char* FixedDefault;      ///< nullptr: the record's current value is the default
+    Value (*Get)(const T&);        ///< the value written, and the default unless Default says otherwise
+    void (*Put)(T&, const Value&); ///< applies a read value
     Value (*Default)(const T&) = nullptr;
 };
 
-template <class T>
-Value DefaultOf(const KeyDef<T>& k, const T& target)
+template <class T> Value DefaultOf(const KeyDef<T>& k, const T& target)
 {
     if (k.FixedDefault)
         return k.Type == Kind::Str ? S(QString::fromLatin1(k.FixedDefault))
@@ -50,8 +57,7 @@ Value DefaultOf(const KeyDef<T>& k, const T& target)
 }
 
 /// Reads one key (missing or unreadable: its default) and puts it into the record.
-template <class T>
-void ReadKey(const IniFile& ini, const KeyDef<T>& k, T& target)
+template <class T> void ReadKey(const IniFile& ini, const KeyDef<T>& k, T& target)
 {
     const Value def = DefaultOf(k, target);
     const QString section = QString::fromLatin1(k.Section);
@@ -69,8 +75,7 @@ void ReadKey(const IniFile& ini, const KeyDef<T>& k, T& target)
     }
 }
 
-template <class T>
-void WriteKey(IniFile& ini, const KeyDef<T>& k, const T& target)
+template <class T> void WriteKey(IniFile& ini, const KeyDef<T>& k, const T& target)
 {
     const Value v = k.Get(target);
     const QString section = QString::fromLatin1(k.Section);

@@ -36,12 +36,27 @@ bool IsInteger(const QString& text)
     return IniFile::ParseInt(text, v);
 }
 
-QString IntegerOrEmpty(const QString& text) { return IsInteger(text) ? text.trimmed() : QString(); }
-QString IntegerOrAuto(const QString& text) { return IsInteger(text) ? text : AutoText(); }
-QString AutoAsEmpty(const QString& text) { return IsAutoText(text) ? QString() : text; }
-QString EmptyAsAuto(const QString& text) { return text.isEmpty() ? AutoText() : text; }
+QString IntegerOrEmpty(const QString& text)
+{
+    return IsInteger(text) ? text.trimmed() : QString();
+}
+QString IntegerOrAuto(const QString& text)
+{
+    return IsInteger(text) ? text : AutoText();
+}
+QString AutoAsEmpty(const QString& text)
+{
+    return IsAutoText(text) ? QString() : text;
+}
+QString EmptyAsAuto(const QString& text)
+{
+    return text.isEmpty() ? AutoText() : text;
+}
 
-int InRange(int v, int lo, int hi, int fallback) { return v >= lo && v <= hi ? v : fallback; }
+int InRange(int v, int lo, int hi, int fallback)
+{
+    return v >= lo && v <= hi ? v : fallback;
+}
 
 int CodecIndex(const QString& text, int count, int (*byName)(const QString&, int), int fallback)
 {
@@ -70,7 +85,9 @@ constexpr KeyDef kProfileKeys[] = {
     {"MAIN", "AppVer", Kind::Str, WriteOnly, nullptr,
      [](const EncoderSettings&) { return S(QString::fromLatin1(AppVersion)); }, nullptr},
     {"MAIN", "OutputFormat", Kind::Str, ReadWrite, nullptr,
-     [](const EncoderSettings& e) { return S(e.pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
+     [](const EncoderSettings& e) {
+         return S(e.pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI"));
+     },
      [](EncoderSettings& e, const Value& v) {
          e.pcVideoFormat = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0 ? tsMpg : tsAvi;
      }},
@@ -141,7 +158,8 @@ constexpr KeyDef kProfileKeys[] = {
     {"AUDIO", "Volume", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.tbAudioVolume); },
      [](EncoderSettings& e, const Value& v) { e.tbAudioVolume = std::clamp(v.Int, 1, 300); }},
 
-    {"ADVANCED", "Resolution", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.cbResolution); },
+    {"ADVANCED", "Resolution", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.cbResolution); },
      [](EncoderSettings& e, const Value& v) {
          e.cbResolution = InRange(v.Int, 0, 1 + int(EncoderLists.Resolutions.size()), 0);
      }},
@@ -156,7 +174,8 @@ constexpr KeyDef kProfileKeys[] = {
      [](EncoderSettings& e, const Value& v) { e.cbVideoTag = v.Str; }},
     {"ADVANCED", "CropTop", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropTop); },
      [](EncoderSettings& e, const Value& v) { e.udCropTop = std::clamp(v.Int, 0, 5000); }},
-    {"ADVANCED", "CropBottom", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropBottom); },
+    {"ADVANCED", "CropBottom", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.udCropBottom); },
      [](EncoderSettings& e, const Value& v) { e.udCropBottom = std::clamp(v.Int, 0, 5000); }},
     {"ADVANCED", "CropLeft", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropLeft); },
      [](EncoderSettings& e, const Value& v) { e.udCropLeft = std::clamp(v.Int, 0, 5000); }},
@@ -164,8 +183,11 @@ constexpr KeyDef kProfileKeys[] = {
      [](EncoderSettings& e, const Value& v) { e.udCropRight = std::clamp(v.Int, 0, 5000); }},
     {"ADVANCED", "AdditionalParams", Kind::Str, ReadWrite, "",
      [](const EncoderSettings& e) { return S(JoinedParams(e.meParams)); },
-     [](EncoderSettings& e, const Value& v) { e.meParams = QString(v.Str).replace(QLatin1String("&quot;"), QLatin1String("\"")); }},
-    {"ADVANCED", "Interlacing", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.cbInterlacing); },
+     [](EncoderSettings& e, const Value& v) {
+         e.meParams = QString(v.Str).replace(QLatin1String("&quot;"), QLatin1String("\""));
+     }},
+    {"ADVANCED", "Interlacing", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.cbInterlacing); },
      [](EncoderSettings& e, const Value& v) { e.cbInterlacing = InRange(v.Int, 0, 2, 0); }},
     {"ADVANCED", "ConvertColors", Kind::Bool, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return B(e.chConvertColors); },
@@ -173,12 +195,14 @@ constexpr KeyDef kProfileKeys[] = {
     {"ADVANCED", "ConvertColorsValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.cbConvertColors); },
      [](EncoderSettings& e, const Value& v) { e.cbConvertColors = InRange(v.Int, 0, 1, 0); }},
-    {"ADVANCED", "Brightness", Kind::Bool, ReadWrite, nullptr, [](const EncoderSettings& e) { return B(e.chBrightness); },
+    {"ADVANCED", "Brightness", Kind::Bool, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return B(e.chBrightness); },
      [](EncoderSettings& e, const Value& v) { e.chBrightness = v.Int != 0; }},
     {"ADVANCED", "BrightnessValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.tbBrightness); },
      [](EncoderSettings& e, const Value& v) { e.tbBrightness = InRange(v.Int, -20, 20, 0); }},
-    {"ADVANCED", "Saturation", Kind::Bool, ReadWrite, nullptr, [](const EncoderSettings& e) { return B(e.chSaturation); },
+    {"ADVANCED", "Saturation", Kind::Bool, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return B(e.chSaturation); },
      [](EncoderSettings& e, const Value& v) { e.chSaturation = v.Int != 0; }},
     {"ADVANCED", "SaturationValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.tbSaturation); },
@@ -201,11 +225,10 @@ constexpr KeyDef kProfileKeys[] = {
 // Sections are read in another order than written, and ADVANCED in its own key order.
 constexpr const char* kReadSections[] = {"MAIN", "AVI", "AUDIO", "MPG", "ADVANCED"};
 constexpr const char* kAdvancedReadOrder[] = {
-    "Resolution",       "ResWidth",        "ResHeight",    "ForceVideoTag",   "VideoTag",
-    "CropTop",          "CropBottom",      "CropLeft",     "CropRight",       "AdditionalParams",
-    "Interlacing",      "Saturation",      "SaturationValue", "Brightness",   "BrightnessValue",
-    "FlipHorizontal",   "FlipVertical",    "Negative",     "Rotate",          "RotateValue",
-    "ConvertColors",    "ConvertColorsValue",
+    "Resolution",      "ResWidth",    "ResHeight",       "ForceVideoTag",      "VideoTag",     "CropTop",
+    "CropBottom",      "CropLeft",    "CropRight",       "AdditionalParams",   "Interlacing",  "Saturation",
+    "SaturationValue", "Brightness",  "BrightnessValue", "FlipHorizontal",     "FlipVertical", "Negative",
+    "Rotate",          "RotateValue", "ConvertColors",   "ConvertColorsValue",
 };
 static_assert(std::ptrdiff_t(std::size(kAdvancedReadOrder)) ==
                   std::count_if(std::begin(kProfileKeys), std::end(kProfileKeys),
@@ -214,15 +237,14 @@ static_assert(std::ptrdiff_t(std::size(kAdvancedReadOrder)) ==
 
 const KeyDef& AdvancedKey(std::string_view name)
 {
-    return *std::find_if(std::begin(kProfileKeys), std::end(kProfileKeys), [&](const KeyDef& k) {
-        return std::string_view(k.Section) == "ADVANCED" && name == k.Name;
-    });
+    return *std::find_if(std::begin(kProfileKeys), std::end(kProfileKeys),
+                         [&](const KeyDef& k) { return std::string_view(k.Section) == "ADVANCED" && name == k.Name; });
 }
 
 bool SameFolder(const QString& a, const QString& b)
 {
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()).compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()),
-                                                                    Qt::CaseInsensitive) == 0;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -270,8 +292,7 @@ bool SaveLastSessionProfile(const EncoderSettings& es, const TAppParams& ap)
     }
 }
 
-bool actLoadSelectedProfile(int entry, EncoderSettings& es, const TAppParams& ap,
-                            const std::vector<TProfileInfo>& list)
+bool actLoadSelectedProfile(int entry, EncoderSettings& es, const TAppParams& ap, const std::vector<TProfileInfo>& list)
 {
     const TProfileChoice choice = ProfileForEntry(entry, ap, list);
     switch (choice.Action) {
@@ -308,6 +329,9 @@ TProfileComboUpdate actSaveProfile(const QString& fileName, const EncoderSetting
     return update;
 }
 
-bool actLoadProfile(const QString& fileName, EncoderSettings& es) { return LoadProfile(fileName, es); }
+bool actLoadProfile(const QString& fileName, EncoderSettings& es)
+{
+    return LoadProfile(fileName, es);
+}
 
 } // namespace crvn

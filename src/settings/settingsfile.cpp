@@ -1,9 +1,9 @@
 #include "settings/settingsfile.h"
 
 #include "core/inifile.h"
-#include "settings/keytable.h"
 #include "lang/appstrings.h"
 #include "lang/langswitch.h"
+#include "settings/keytable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,14 +44,32 @@ bool IsFile(const QString& path)
     return fi.exists() && !fi.isDir();
 }
 
-QString FullPath(const QString& path) { return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(); }
+QString FullPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
 
-TMainSettings& M(TSettingsBinding& b) { return *b.Main; }
-const TMainSettings& M(const TSettingsBinding& b) { return *b.Main; }
-EncoderSettings& E(TSettingsBinding& b) { return *b.Encoder; }
-const EncoderSettings& E(const TSettingsBinding& b) { return *b.Encoder; }
+TMainSettings& M(TSettingsBinding& b)
+{
+    return *b.Main;
+}
+const TMainSettings& M(const TSettingsBinding& b)
+{
+    return *b.Main;
+}
+EncoderSettings& E(TSettingsBinding& b)
+{
+    return *b.Encoder;
+}
+const EncoderSettings& E(const TSettingsBinding& b)
+{
+    return *b.Encoder;
+}
 
-int IndexOrDefault(int index, int count) { return index >= 0 && index < count ? index : 0; }
+int IndexOrDefault(int index, int count)
+{
+    return index >= 0 && index < count ? index : 0;
+}
 
 void PutMediaInfoDll(TSettingsBinding& b, const Value& v)
 {
@@ -132,11 +150,13 @@ QString FileAnalysisText(TFileAnalysis fa)
 
 // Section MAIN in the order a save writes it; the read-only keys follow.
 constexpr KeyDef kMainKeys[] = {
-    {"MAIN", "LanguageIni", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(b.App->LanguageIni); },
-     PutLanguageIni},
-    {"MAIN", "Maximized", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Window.Maximized); },
+    {"MAIN", "LanguageIni", Kind::Str, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return S(b.App->LanguageIni); }, PutLanguageIni},
+    {"MAIN", "Maximized", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Window.Maximized); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Maximized = v.Int != 0; }},
-    {"MAIN", "Left", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Left); }, PutLeft},
+    {"MAIN", "Left", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Left); },
+     PutLeft},
     {"MAIN", "Top", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Top); }, PutTop},
     {"MAIN", "Width", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Width); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Width = std::max(v.Int, MainMinWidth); }},
@@ -147,9 +167,7 @@ constexpr KeyDef kMainKeys[] = {
      [](TSettingsBinding& b, const Value& v) { E(b).cbOutputExists = IndexOrDefault(v.Int, OutputExistsCount); }},
     {"MAIN", "cbAfterConversion", Kind::Int, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return I(E(b).cbAfterConversion); },
-     [](TSettingsBinding& b, const Value& v) {
-         E(b).cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount);
-     }},
+     [](TSettingsBinding& b, const Value& v) { E(b).cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount); }},
     {"MAIN", "OutIn", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(E(b).rbOutDirIsInDir); },
      [](TSettingsBinding& b, const Value& v) { E(b).rbOutDirIsInDir = v.Int != 0; }},
     {"MAIN", "OutDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(E(b).edOutDir); },
@@ -159,11 +177,14 @@ constexpr KeyDef kMainKeys[] = {
      [](TSettingsBinding& b, const Value& v) { E(b).chKeepDates = v.Int != 0; }},
     {"MAIN", "GridLines", Kind::Bool, ReadWrite, "1", [](const TSettingsBinding& b) { return B(M(b).Grid.GridLines); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.GridLines = v.Int != 0; }},
-    {"MAIN", "RowIndicator", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Grid.RowIndicator); },
+    {"MAIN", "RowIndicator", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Grid.RowIndicator); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.RowIndicator = v.Int != 0; }},
-    {"MAIN", "GridFooter", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Grid.Footer); },
+    {"MAIN", "GridFooter", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Grid.Footer); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.Footer = v.Int != 0; }},
-    {"MAIN", "RowHeight", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(M(b).Grid.RowHeight); },
+    {"MAIN", "RowHeight", Kind::Int, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return I(M(b).Grid.RowHeight); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.RowHeight = std::clamp(v.Int, MinRowHeight, MaxRowHeight); }},
     {"MAIN", "AllowRowMoving", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(M(b).Grid.AllowRowMoving); },
@@ -171,9 +192,11 @@ constexpr KeyDef kMainKeys[] = {
     {"MAIN", "AllowColumnMoving", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(M(b).Grid.AllowColumnMoving); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.AllowColumnMoving = v.Int != 0; }},
-    {"MAIN", "ListFontName", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).Grid.Font.Name); },
+    {"MAIN", "ListFontName", Kind::Str, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return S(M(b).Grid.Font.Name); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.Font.Name = v.Str; }},
-    {"MAIN", "ListFontSize", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(M(b).Grid.Font.Size); },
+    {"MAIN", "ListFontSize", Kind::Int, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return I(M(b).Grid.Font.Size); },
      [](TSettingsBinding& b, const Value& v) { SetListFont(M(b).Grid, M(b).Grid.Font.Name, v.Int); }},
     {"MAIN", "FileAnalysis", Kind::Str, ReadWrite, "FULL",
      [](const TSettingsBinding& b) { return S(FileAnalysisText(b.App->FileAnalysis)); },
@@ -185,12 +208,16 @@ constexpr KeyDef kMainKeys[] = {
      [](const TSettingsBinding& b) { return B(b.App->OpenFileAfterIconClick); },
      [](TSettingsBinding& b, const Value& v) { b.App->OpenFileAfterIconClick = v.Int != 0; }},
     {"MAIN", "DefaultVideoCodec", Kind::Str, ReadWrite, "Xvid",
-     [](const TSettingsBinding& b) { return S(*b.DefaultVideoCodec == 2 ? QStringLiteral("H.264") : QStringLiteral("Xvid")); },
+     [](const TSettingsBinding& b) {
+         return S(*b.DefaultVideoCodec == 2 ? QStringLiteral("H.264") : QStringLiteral("Xvid"));
+     },
      [](TSettingsBinding& b, const Value& v) {
          *b.DefaultVideoCodec = v.Str.trimmed().compare(QLatin1String("H.264"), Qt::CaseInsensitive) == 0 ? 2 : 0;
      }},
     {"MAIN", "OutputFormat", Kind::Str, ReadWrite, "AVI",
-     [](const TSettingsBinding& b) { return S(E(b).pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
+     [](const TSettingsBinding& b) {
+         return S(E(b).pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI"));
+     },
      [](TSettingsBinding& b, const Value& v) {
          E(b).pcVideoFormat = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0 ? tsMpg : tsAvi;
      }},
@@ -211,11 +238,12 @@ constexpr KeyDef kMainKeys[] = {
 
     {"MAIN", "EscExit", Kind::Bool, ReadOnly, "0", [](const TSettingsBinding& b) { return B(M(b).EscExit); },
      [](TSettingsBinding& b, const Value& v) { M(b).EscExit = v.Int != 0; }},
-    {"MAIN", "MediaInfoDll", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->MediaInfoDll); },
-     PutMediaInfoDll},
+    {"MAIN", "MediaInfoDll", Kind::Str, ReadOnly, nullptr,
+     [](const TSettingsBinding& b) { return S(b.App->MediaInfoDll); }, PutMediaInfoDll},
     {"MAIN", "ToolsDir", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ToolsDir); },
      PutToolsDir},
-    {"MAIN", "ffmpeg", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ffmpeg); }, PutFFmpeg},
+    {"MAIN", "ffmpeg", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ffmpeg); },
+     PutFFmpeg},
 };
 
 // Placeholders in the read order for the three runs of column keys.
@@ -225,25 +253,58 @@ constexpr const char* kVisibleRun = "*_Visible";
 
 // Reading follows another order: tool paths before the language, ffmpeg after ToolsDir, columns before the font.
 constexpr const char* kMainReadOrder[] = {
-    "EscExit",        "MediaInfoDll",      "ToolsDir",      "LanguageIni",    "ffmpeg",
-    "OutputFormat",   "Left",              "Top",           "Width",          "Height",
-    "Maximized",      "cbOutputExists",    "cbAfterConversion", "OutIn",      "OutDir",
-    "KeepFileDates",  "FileAnalysis",      kWidthRun,       kPositionRun,     kVisibleRun,
-    "RowHeight",      "ListFontName",      "ListFontSize",  "GridLines",      "RowIndicator",
-    "GridFooter",     "AllowRowMoving",    "AllowColumnMoving", "LastDir",    "pnConversionSettingsExpanded",
-    "OpenFileAfterIconClick", "DefaultVideoCodec", "DragAcceptDirectories",
+    "EscExit",
+    "MediaInfoDll",
+    "ToolsDir",
+    "LanguageIni",
+    "ffmpeg",
+    "OutputFormat",
+    "Left",
+    "Top",
+    "Width",
+    "Height",
+    "Maximized",
+    "cbOutputExists",
+    "cbAfterConversion",
+    "OutIn",
+    "OutDir",
+    "KeepFileDates",
+    "FileAnalysis",
+    kWidthRun,
+    kPositionRun,
+    kVisibleRun,
+    "RowHeight",
+    "ListFontName",
+    "ListFontSize",
+    "GridLines",
+    "RowIndicator",
+    "GridFooter",
+    "AllowRowMoving",
+    "AllowColumnMoving",
+    "LastDir",
+    "pnConversionSettingsExpanded",
+    "OpenFileAfterIconClick",
+    "DefaultVideoCodec",
+    "DragAcceptDirectories",
 };
 static_assert(std::size(kMainReadOrder) == std::size(kMainKeys) + 3, "every MAIN key is read exactly once");
 
-TProgressSettings& P(TSettingsBinding& b) { return *b.Progress; }
-const TProgressSettings& P(const TSettingsBinding& b) { return *b.Progress; }
+TProgressSettings& P(TSettingsBinding& b)
+{
+    return *b.Progress;
+}
+const TProgressSettings& P(const TSettingsBinding& b)
+{
+    return *b.Progress;
+}
 
 // Section PROGRESS; written and read in this order.
 constexpr KeyDef kProgressKeys[] = {
     {"PROGRESS", "DontShowEncoderOutput", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(P(b).chHideEncoderOutput); },
      [](TSettingsBinding& b, const Value& v) { P(b).chHideEncoderOutput = v.Int != 0; }},
-    {"PROGRESS", "Left", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Left); }, nullptr},
+    {"PROGRESS", "Left", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Left); },
+     nullptr},
     {"PROGRESS", "Top", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Top); }, nullptr},
     {"PROGRESS", "Width", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(P(b).Width); },
      [](TSettingsBinding& b, const Value& v) { P(b).Width = std::max(v.Int, ProgressMinWidth); }},
@@ -321,8 +382,7 @@ void WriteColumnRuns(IniFile& ini, const TGridLayout& grid)
 
 const KeyDef& MainKey(std::string_view name)
 {
-    return *std::find_if(std::begin(kMainKeys), std::end(kMainKeys),
-                         [&](const KeyDef& k) { return name == k.Name; });
+    return *std::find_if(std::begin(kMainKeys), std::end(kMainKeys), [&](const KeyDef& k) { return name == k.Name; });
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// corvana-cli command: the FFmpeg command-line preview for the default encoder settings, for a file or with
-// placeholders.
+// corvana-cli command: the FFmpeg command-line preview for the default encoder settings or a profile, for a
+// file or with placeholders.
 
 #include "app/cli.h"
 
@@ -7,6 +7,8 @@
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
 #include "media/ffanalysis.h"
+#include "media/videofileinfo.h"
+#include "settings/profiles.h"
 
 #include <QFileInfo>
 
@@ -18,8 +20,20 @@ int RunCommand(const QStringList& args, const GlobalOptions&)
     SetDefaultParams(es);
     InitResolutionList();
     QString file;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--avi")) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--profile")) {
+            // Options after it (--avi, --mpg) still win over the profile's format.
+            if (i + 1 >= args.size()) {
+                Err(QStringLiteral("corvana-cli command: --profile needs a file"));
+                return 2;
+            }
+            const QString profile = args[++i];
+            if (!LoadProfile(profile, es)) {
+                Err(QStringLiteral("corvana-cli command: no such profile \"%1\"").arg(profile));
+                return 1;
+            }
+        } else if (a == QLatin1String("--avi")) {
             es.pcVideoFormat = tsAvi;
         } else if (a == QLatin1String("--mpg")) {
             es.pcVideoFormat = tsMpg;

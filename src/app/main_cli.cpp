@@ -33,7 +33,8 @@ int RunTools(const QStringList& args, const GlobalOptions& opts);
 
 // Subcommands live in app/cli_<name>.cpp; each adds itself to this table.
 const Command kCommands[] = {
-    {"command", "command [--avi|--mpg] [FILE]", "print the FFmpeg command-line preview", RunCommand},
+    {"command", "command [OPTIONS] [FILE]",
+     "print the FFmpeg command-line preview; OPTIONS: --profile FILE, --avi, --mpg", RunCommand},
     {"info", "info FILE...", "print the information report of each media file", RunInfo},
     {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
     {nullptr, nullptr, nullptr, nullptr},

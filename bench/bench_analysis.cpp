@@ -43,9 +43,9 @@ bool Run(const QString& exe, const QStringList& args)
 
 bool MakeClip(const QString& ffmpeg, const QString& out, const Clip& c)
 {
-    QStringList a{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc=size=" + c.size + ":rate=25:duration=2", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=44100:duration=2"};
+    QStringList a{"-hide_banner", "-loglevel", "error", "-y",
+                  "-f",           "lavfi",     "-i",    "testsrc=size=" + c.size + ":rate=25:duration=2",
+                  "-f",           "lavfi",     "-i",    "sine=frequency=440:sample_rate=44100:duration=2"};
     return Run(ffmpeg, a + c.args + QStringList{out});
 }
 
@@ -76,7 +76,8 @@ int main(int argc, char** argv)
 
     QStringList twelve{"-map", "0:v"};
     for (int i = 0; i < 12; ++i)
-        twelve << "-map" << "1:a";
+        twelve << "-map"
+               << "1:a";
     const std::vector<Clip> clips{
         {"h264_aac.mp4", {"-c:v", "libx264", "-c:a", "aac"}},
         {"vp8_vorbis.webm", {"-c:v", "libvpx", "-c:a", "libvorbis"}},
@@ -133,16 +134,16 @@ int main(int argc, char** argv)
     }
 
     std::printf("Median time per file in ms over %d rounds\n\n", rounds);
-    std::printf("%-20s %9s %9s %10s %9s %12s %12s\n", "file", names[0], names[1], names[2], names[3],
-                "quick/mi", "full/(mi+ff)");
+    std::printf("%-20s %9s %9s %10s %9s %12s %12s\n", "file", names[0], names[1], names[2], names[3], "quick/mi",
+                "full/(mi+ff)");
     double sum[Methods] = {};
     for (int i = 0; i < files.size(); ++i) {
         double med[Methods];
         for (int m = 0; m < Methods; ++m)
             sum[m] += med[m] = Median(times[i][m]);
-        std::printf("%-20s %9.2f %9.2f %10.2f %9.2f %12.3f %12.3f\n",
-                    qPrintable(QFileInfo(files[i]).fileName()), med[Quick], med[Full], med[MediaInfoCli],
-                    med[FFprobeCli], med[Quick] / med[MediaInfoCli], med[Full] / (med[MediaInfoCli] + med[FFprobeCli]));
+        std::printf("%-20s %9.2f %9.2f %10.2f %9.2f %12.3f %12.3f\n", qPrintable(QFileInfo(files[i]).fileName()),
+                    med[Quick], med[Full], med[MediaInfoCli], med[FFprobeCli], med[Quick] / med[MediaInfoCli],
+                    med[Full] / (med[MediaInfoCli] + med[FFprobeCli]));
     }
     const double n = files.size();
     std::printf("%-20s %9.2f %9.2f %10.2f %9.2f %12.3f %12.3f\n", "mean", sum[Quick] / n, sum[Full] / n,

@@ -8,6 +8,8 @@
 
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,6 +96,7 @@ private slots:
     void initTestCase();
     void convert_data();
     void convert();
+    void cliCommandAnalysesTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -254,6 +257,18 @@ void TestBuilderFFmpeg::convert()
     if (!es.meParams.isEmpty())
         QCOMPARE(probe.Title, QStringLiteral("two words"));
     EncoderLists.Resolutions = BuiltInResolutions();
+}
+
+void TestBuilderFFmpeg::cliCommandAnalysesTheFile()
+{
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
+    if (!QFileInfo(cli).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QString out;
+    QCOMPARE(RunProgram(cli, {"--ffmpeg", FFmpegPath(), "command", m_clip}, &out), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("-y -i \"%1\" -c:v libxvid -b:v ").arg(m_clip)), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral(" -r 25.000 -c:a libmp3lame ")), qPrintable(out));
+    QVERIFY2(out.endsWith(QStringLiteral(" <output_file>\n")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestBuilderFFmpeg)

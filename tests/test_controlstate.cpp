@@ -58,8 +58,8 @@ void Apply(Case& c, const QString& spec)
 /// Names of groups that several rows check together.
 const std::map<QString, QStringList> kGroups = {
     {"@mpgCustom",
-     {"lblMpgVideoBitrate", "lblMpgVideoKbps", "cbMpgVideoBitrate", "lblMpgVideoFPS", "cbMpgVideoFPS",
-      "lblMpegVersion", "cbMpegVersion"}},
+     {"lblMpgVideoBitrate", "lblMpgVideoKbps", "cbMpgVideoBitrate", "lblMpgVideoFPS", "cbMpgVideoFPS", "lblMpegVersion",
+      "cbMpegVersion"}},
     {"@audio",
      {"cbAudioCodec", "cbAudioBitrate", "cbAudioSampling", "cbAudioChannels", "lblAudioCodec", "lblAudioBitrate",
       "lblAudioKbps", "lblAudioSampling", "lblAudioHz", "lblAudioChannels", "tbAudioVolume", "lblAudioVolumeInfo",
@@ -74,8 +74,8 @@ const std::map<QString, QStringList> kGroups = {
       "chRotate"}},
     {"@listActions",
      {"actSaveFileList", "actClearFileList", "actShowHideFileInfo", "actInvertSelection", "actUncheckSelected",
-      "actCheckSelected", "actSaveBat", "actConvert", "btnConvert", "actRemoveChecked", "actCheckAll",
-      "actUncheckAll", "actExploreDirectory"}},
+      "actCheckSelected", "actSaveBat", "actConvert", "btnConvert", "actRemoveChecked", "actCheckAll", "actUncheckAll",
+      "actExploreDirectory"}},
 };
 
 int ControlIndex(const QString& name)
@@ -108,10 +108,12 @@ void TestControlState::rules_data()
     QTest::addColumn<QString>("expected"); // "+name" enabled, "-name" disabled, "@group" for every member
 
     // The file list's commands.
-    QTest::newRow("empty list") << "" << "-@listActions";
+    QTest::newRow("empty list") << ""
+                                << "-@listActions";
     QTest::newRow("three rows all checked")
-        << "rows=3 checked=3" << "-actCheckAll +actUncheckAll +actConvert +btnConvert +actSaveBat +actRemoveChecked "
-                                 "+actSaveFileList +actClearFileList +actInvertSelection +actShowHideFileInfo";
+        << "rows=3 checked=3"
+        << "-actCheckAll +actUncheckAll +actConvert +btnConvert +actSaveBat +actRemoveChecked "
+           "+actSaveFileList +actClearFileList +actInvertSelection +actShowHideFileInfo";
     QTest::newRow("three rows none checked")
         << "rows=3 unchecked=3"
         << "-actConvert -btnConvert -actSaveBat -actRemoveChecked +actCheckAll -actUncheckAll +actSaveFileList";
@@ -120,40 +122,51 @@ void TestControlState::rules_data()
         << "+actUncheckSelected -actCheckSelected +actCheckAll +actUncheckAll +actConvert";
     QTest::newRow("selected unchecked rows") << "rows=3 unchecked=3 selected=2 selUnchecked=2"
                                              << "-actUncheckSelected +actCheckSelected";
-    QTest::newRow("valid selected row") << "rows=3 selRow=2" << "+actExploreDirectory";
-    QTest::newRow("selected row out of range") << "rows=3 selRow=3" << "-actExploreDirectory";
+    QTest::newRow("valid selected row") << "rows=3 selRow=2"
+                                        << "+actExploreDirectory";
+    QTest::newRow("selected row out of range") << "rows=3 selRow=3"
+                                               << "-actExploreDirectory";
 
     // MPEG page.
     QTest::newRow("MPEG PAL preset")
         << "mpg mpgVideo=0"
         << "-@mpgCustom -@audio -chAudioDontCopy -@tag -cbVideoTag -@geometry -@size +@filters +cbMpgVideo "
            "+lblMpgVideo +lblMpgInfo +chMpgVideo2Pass";
-    QTest::newRow("MPEG NTSC preset") << "mpg mpgVideo=1 fourcc" << "-@mpgCustom -@audio -@tag -cbVideoTag +@filters";
+    QTest::newRow("MPEG NTSC preset") << "mpg mpgVideo=1 fourcc"
+                                      << "-@mpgCustom -@audio -@tag -cbVideoTag +@filters";
     QTest::newRow("MPEG custom") << "mpg mpgVideo=2"
                                  << "+@mpgCustom +@audio +chAudioDontCopy +@tag +@geometry -@size +@filters";
-    QTest::newRow("MPEG custom size") << "mpg mpgVideo=2 resolution=1" << "+@size +@geometry";
+    QTest::newRow("MPEG custom size") << "mpg mpgVideo=2 resolution=1"
+                                      << "+@size +@geometry";
     QTest::newRow("MPEG custom without video")
         << "mpg mpgVideo=2 mpgNoVideo resolution=1"
         << "-@mpgCustom -cbMpgVideo -lblMpgVideo -lblMpgInfo -chMpgVideo2Pass -@geometry -@filters -@tag +@size "
            "+@audio";
-    QTest::newRow("MPEG custom without video, auto size") << "mpg mpgVideo=2 mpgNoVideo" << "-@size";
-    QTest::newRow("MPEG preset without video") << "mpg mpgVideo=0 mpgNoVideo" << "-@filters -@geometry -@audio";
+    QTest::newRow("MPEG custom without video, auto size") << "mpg mpgVideo=2 mpgNoVideo"
+                                                          << "-@size";
+    QTest::newRow("MPEG preset without video") << "mpg mpgVideo=0 mpgNoVideo"
+                                               << "-@filters -@geometry -@audio";
     QTest::newRow("MPEG ignores the AVI flags") << "mpg mpgVideo=2 aviNoVideo aviCodec=9"
                                                 << "+@tag +@geometry +@filters";
 
     // AVI page.
     QTest::newRow("AVI defaults")
-        << "" << "+cbAviVideoCodec +cbAviVideoBitrate +lblAviVideoBitrate +lblAviVideoKbps +cbAviVideoFPS "
-                 "+lblAviVideoFPS +cbAviVideoAspect +lblAviVideoAspect +@audio +chAudioDontCopy +@tag +@geometry "
-                 "-@size +@filters";
+        << ""
+        << "+cbAviVideoCodec +cbAviVideoBitrate +lblAviVideoBitrate +lblAviVideoKbps +cbAviVideoFPS "
+           "+lblAviVideoFPS +cbAviVideoAspect +lblAviVideoAspect +@audio +chAudioDontCopy +@tag +@geometry "
+           "-@size +@filters";
     QTest::newRow("AVI copy")
-        << "aviCodec=9" << "+cbAviVideoCodec -cbAviVideoBitrate -lblAviVideoBitrate -lblAviVideoKbps -cbAviVideoFPS "
-                           "-lblAviVideoFPS -cbAviVideoAspect -lblAviVideoAspect -@geometry -@size -@filters +@tag";
-    QTest::newRow("AVI copy, custom size") << "aviCodec=9 resolution=1" << "-@size";
+        << "aviCodec=9"
+        << "+cbAviVideoCodec -cbAviVideoBitrate -lblAviVideoBitrate -lblAviVideoKbps -cbAviVideoFPS "
+           "-lblAviVideoFPS -cbAviVideoAspect -lblAviVideoAspect -@geometry -@size -@filters +@tag";
+    QTest::newRow("AVI copy, custom size") << "aviCodec=9 resolution=1"
+                                           << "-@size";
     QTest::newRow("AVI HuffYUV")
-        << "aviCodec=8" << "-cbAviVideoBitrate -lblAviVideoBitrate -lblAviVideoKbps +cbAviVideoFPS +lblAviVideoFPS "
-                           "+cbAviVideoAspect +@geometry +@filters";
-    QTest::newRow("AVI custom size") << "resolution=1" << "+@size";
+        << "aviCodec=8"
+        << "-cbAviVideoBitrate -lblAviVideoBitrate -lblAviVideoKbps +cbAviVideoFPS +lblAviVideoFPS "
+           "+cbAviVideoAspect +@geometry +@filters";
+    QTest::newRow("AVI custom size") << "resolution=1"
+                                     << "+@size";
     QTest::newRow("AVI without video")
         << "aviNoVideo resolution=1"
         << "-cbAviVideoCodec -lblAviVideoCodec -cbAviVideoThreads -lblAviVideoThreads -chAviVideo2Pass "
@@ -165,11 +178,13 @@ void TestControlState::rules_data()
     QTest::newRow("audio copy") << "audioCodec=8"
                                 << "-cbAudioBitrate -cbAudioSampling -cbAudioChannels +cbAudioCodec +tbAudioVolume "
                                    "+cbAudioTrackNo +lblAudioBitrate";
-    QTest::newRow("no audio") << "noAudio" << "-@audio +chAudioDontCopy";
+    QTest::newRow("no audio") << "noAudio"
+                              << "-@audio +chAudioDontCopy";
 
     // Value controls follow their flags.
-    QTest::newRow("flags off") << "" << "-cbVideoTag -cbConvertColors -tbBrightness -lblBrightnessValue "
-                                        "-tbSaturation -lblSaturationValue -cbRotate";
+    QTest::newRow("flags off") << ""
+                               << "-cbVideoTag -cbConvertColors -tbBrightness -lblBrightnessValue "
+                                  "-tbSaturation -lblSaturationValue -cbRotate";
     QTest::newRow("flags on") << "fourcc colors brightness saturation rotate"
                               << "+cbVideoTag +cbConvertColors +tbBrightness +lblBrightnessValue +tbSaturation "
                                  "+lblSaturationValue +cbRotate";
@@ -178,8 +193,10 @@ void TestControlState::rules_data()
                                            "-tbSaturation -cbRotate";
 
     // Output folder.
-    QTest::newRow("output next to input") << "" << "-edOutDir -actBrowseOutDir -actExploreOutDir";
-    QTest::newRow("output folder") << "outDir" << "+edOutDir +actBrowseOutDir +actExploreOutDir";
+    QTest::newRow("output next to input") << ""
+                                          << "-edOutDir -actBrowseOutDir -actExploreOutDir";
+    QTest::newRow("output folder") << "outDir"
+                                   << "+edOutDir +actBrowseOutDir +actExploreOutDir";
 
     // While a conversion holds the window no pass hands back a command.
     QTest::newRow("locked") << "rows=3 checked=3 selected=1 selChecked=1 selRow=0 outDir locked"
@@ -214,14 +231,18 @@ void TestControlState::texts_data()
     QTest::addColumn<QString>("showHide");
     QTest::addColumn<QString>("mpgInfo");
     QTest::addColumn<bool>("threads");
-    QTest::newRow("empty list") << "" << 0 << 10 << "Open directory \"\"" << "Minimize to system tray"
+    QTest::newRow("empty list") << "" << 0 << 10 << "Open directory \"\""
+                                << "Minimize to system tray"
                                 << "User settings" << false;
     QTest::newRow("selected row") << "rows=2 selRow=1" << 5 << 10 << "Open directory \"/data/clips\""
-                                  << "Minimize to system tray" << "User settings" << false;
+                                  << "Minimize to system tray"
+                                  << "User settings" << false;
     QTest::newRow("hidden window, PAL") << "hidden mpgVideo=0" << -15 << 23 << "Open directory \"\""
-                                        << "Show main window" << "MPEG-2 / 720 x 576 / 25 fps / AC3" << false;
+                                        << "Show main window"
+                                        << "MPEG-2 / 720 x 576 / 25 fps / AC3" << false;
     QTest::newRow("NTSC, H.264") << "mpgVideo=1 aviCodec=2" << 20 << 1 << "Open directory \"\""
-                                 << "Minimize to system tray" << "MPEG-2 / 720 x 480 / 29.970 fps / AC3" << true;
+                                 << "Minimize to system tray"
+                                 << "MPEG-2 / 720 x 480 / 29.970 fps / AC3" << true;
 }
 
 void TestControlState::texts()
@@ -239,7 +260,7 @@ void TestControlState::texts()
     QTEST(s.actShowHideMainWindowCaption, "showHide");
     QTEST(s.lblMpgInfoText, "mpgInfo");
     QTEST(s.ThreadsVisible, "threads");
-    const std::map<int, QString> shown = {{0, "0"}, {5, "0.5"}, {-15, "-1.5"}, {20, "2"},
+    const std::map<int, QString> shown = {{0, "0"},  {5, "0.5"},  {-15, "-1.5"}, {20, "2"},
                                           {10, "1"}, {23, "2.3"}, {1, "0.1"}};
     QCOMPARE(s.lblBrightnessValueText, shown.at(brightness));
     QCOMPARE(s.lblSaturationValueText, shown.at(saturation));

@@ -71,9 +71,9 @@ double Rational(const QString& r)
 bool SameCodec(const QString& libraryCodec, const QString& ffCodec)
 {
     static const QMultiHash<QString, QString> names{
-        {"h264", "AVC"},       {"vp8", "VP8"},           {"mpeg4", "MPEG-4 Visual"}, {"mpeg4", "xvid"},
-        {"aac", "AAC"},        {"vorbis", "Vorbis"},     {"mp3", "MPEG Audio"},      {"mp2", "MPEG Audio"},
-        {"mpeg2video", "MPEG Video - Version 2"}};
+        {"h264", "AVC"},       {"vp8", "VP8"},        {"mpeg4", "MPEG-4 Visual"},
+        {"mpeg4", "xvid"},     {"aac", "AAC"},        {"vorbis", "Vorbis"},
+        {"mp3", "MPEG Audio"}, {"mp2", "MPEG Audio"}, {"mpeg2video", "MPEG Video - Version 2"}};
     for (const QString& n : names.values(ffCodec))
         if (libraryCodec.startsWith(n))
             return true;
@@ -130,7 +130,8 @@ void TestFFAnalysis::initTestCase()
 
     QStringList twelve{"-map", "0:v"};
     for (int i = 0; i < 12; ++i)
-        twelve << "-map" << "1:a";
+        twelve << "-map"
+               << "1:a";
     const struct
     {
         const char* name;
@@ -183,22 +184,24 @@ void TestFFAnalysis::durationLine_data()
     QTest::addColumn<uint>("start");
     QTest::addColumn<uint>("seconds");
     QTest::addColumn<int>("estimate");
-    QTest::newRow("start 1.5") << "  Duration: 00:01:30.50, start: 1.500000, bitrate: 1160 kb/s" << "00:01:30.50"
-                               << 90500.0 << 2u << 89u << 1100;
-    QTest::newRow("N/A") << "  Duration: N/A, start: 0.000000, bitrate: N/A" << "N/A" << 0.0 << 0u << 0u << 0;
-    QTest::newRow("90 kb/s kept") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 90 kb/s" << "00:00:10.00"
-                                  << 10000.0 << 0u << 10u << 90;
-    QTest::newRow("100 kb/s kept") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s" << "00:00:10.00"
-                                   << 10000.0 << 0u << 10u << 100;
+    QTest::newRow("start 1.5") << "  Duration: 00:01:30.50, start: 1.500000, bitrate: 1160 kb/s"
+                               << "00:01:30.50" << 90500.0 << 2u << 89u << 1100;
+    QTest::newRow("N/A") << "  Duration: N/A, start: 0.000000, bitrate: N/A"
+                         << "N/A" << 0.0 << 0u << 0u << 0;
+    QTest::newRow("90 kb/s kept") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 90 kb/s"
+                                  << "00:00:10.00" << 10000.0 << 0u << 10u << 90;
+    QTest::newRow("100 kb/s kept") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s"
+                                   << "00:00:10.00" << 10000.0 << 0u << 10u << 100;
     QTest::newRow("101 kb/s less 60") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 101 kb/s"
                                       << "00:00:10.00" << 10000.0 << 0u << 10u << 41;
-    QTest::newRow("start beyond end") << "Duration: 00:00:01.00, start: 2.500000, bitrate: 50 kb/s" << "00:00:01.00"
-                                      << 1000.0 << 2u << 0u << 50;
+    QTest::newRow("start beyond end") << "Duration: 00:00:01.00, start: 2.500000, bitrate: 50 kb/s"
+                                      << "00:00:01.00" << 1000.0 << 2u << 0u << 50;
     QTest::newRow("negative start") << "Duration: 00:00:05.00, start: -0.021000, bitrate: 200 kb/s"
                                     << "00:00:05.00" << 5000.0 << 0u << 5u << 140;
-    QTest::newRow("no start, half even") << "Duration: 00:00:02.50, bitrate: 300 kb/s" << "00:00:02.50" << 2500.0
-                                         << 0u << 2u << 240;
-    QTest::newRow("no comma") << "Duration: 00:00:02.50" << "" << 0.0 << 0u << 0u << 0;
+    QTest::newRow("no start, half even") << "Duration: 00:00:02.50, bitrate: 300 kb/s"
+                                         << "00:00:02.50" << 2500.0 << 0u << 2u << 240;
+    QTest::newRow("no comma") << "Duration: 00:00:02.50"
+                              << "" << 0.0 << 0u << 0u << 0;
 }
 
 void TestFFAnalysis::durationLine()
@@ -253,29 +256,34 @@ void TestFFAnalysis::videoLine_data()
     QTest::newRow("h264, FFmpeg 5 pixel format")
         << "Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
            "1920x1080 [SAR 1:1 DAR 16:9], 4500 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)"
-        << "h264 (High) (avc1 / 0x31637661)" << "yuv420p(tv, bt709, progressive)" << 1920 << 1080 << 4500 << 29.97
-        << 0;
+        << "h264 (High) (avc1 / 0x31637661)"
+        << "yuv420p(tv, bt709, progressive)" << 1920 << 1080 << 4500 << 29.97 << 0;
     QTest::newRow("vp8 without bit rate")
-        << "Stream #0:0: Video: vp8, yuv420p, 640x360, SAR 1:1 DAR 16:9, 30 fps, 30 tbr, 1k tbn" << "vp8"
+        << "Stream #0:0: Video: vp8, yuv420p, 640x360, SAR 1:1 DAR 16:9, 30 fps, 30 tbr, 1k tbn"
+        << "vp8"
         << "yuv420p" << 640 << 360 << 500 << 30.0 << 0;
     QTest::newRow("mpeg1video buffer size ignored")
         << "Stream #0:0[0x1e0]: Video: mpeg1video, yuv420p(tv, progressive), 352x288 [SAR 1:1 DAR 11:9], "
            "104857 kb/s, 25 fps, 25 tbr, 90k tbn"
-        << "mpeg1video" << "yuv420p(tv, progressive)" << 352 << 288 << 500 << 25.0 << 0;
-    QTest::newRow("h264 104857 kb/s taken")
-        << "Stream #0:1: Video: h264, yuv420p, 352x288, 104857 kb/s, 25 fps" << "h264" << "yuv420p" << 352 << 288
-        << 104857 << 25.0 << 1;
-    QTest::newRow("mpeg1video 9999 kb/s taken")
-        << "Stream #0:0: Video: mpeg1video, yuv420p, 352x288, 9999 kb/s, 25 fps" << "mpeg1video" << "yuv420p"
-        << 352 << 288 << 9999 << 25.0 << 0;
+        << "mpeg1video"
+        << "yuv420p(tv, progressive)" << 352 << 288 << 500 << 25.0 << 0;
+    QTest::newRow("h264 104857 kb/s taken") << "Stream #0:1: Video: h264, yuv420p, 352x288, 104857 kb/s, 25 fps"
+                                            << "h264"
+                                            << "yuv420p" << 352 << 288 << 104857 << 25.0 << 1;
+    QTest::newRow("mpeg1video 9999 kb/s taken") << "Stream #0:0: Video: mpeg1video, yuv420p, 352x288, 9999 kb/s, 25 fps"
+                                                << "mpeg1video"
+                                                << "yuv420p" << 352 << 288 << 9999 << 25.0 << 0;
     QTest::newRow("frame rate in item 3")
         << "Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p, 320x240, 25 tbr, 25 tbn"
-        << "rawvideo (I420 / 0x30323449)" << "yuv420p" << 320 << 240 << 500 << 25.0 << 0;
+        << "rawvideo (I420 / 0x30323449)"
+        << "yuv420p" << 320 << 240 << 500 << 25.0 << 0;
     QTest::newRow("frame rate from item 5 when none before")
-        << "Stream #0:0: Video: h264, yuv420p, 320x240, 800 kb/s, 1k tbn, 23.98 tbr" << "h264" << "yuv420p" << 320
-        << 240 << 800 << 23.98 << 0;
+        << "Stream #0:0: Video: h264, yuv420p, 320x240, 800 kb/s, 1k tbn, 23.98 tbr"
+        << "h264"
+        << "yuv420p" << 320 << 240 << 800 << 23.98 << 0;
     QTest::newRow("index of two digits") << "Stream #0:12(eng): Video: h264, yuv420p, 320x240 [SAR 1:1 DAR 4:3]"
-                                         << "h264" << "yuv420p" << 320 << 240 << 500 << 0.0 << 12;
+                                         << "h264"
+                                         << "yuv420p" << 320 << 240 << 500 << 0.0 << 12;
 }
 
 void TestFFAnalysis::videoLine()
@@ -315,15 +323,20 @@ void TestFFAnalysis::audioLine_data()
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("index");
     QTest::newRow("aac items") << "Stream #0:1: Audio: aac (LC), 44100 Hz, stereo, fltp, 128 kb/s (default)"
-                               << "aac (LC)" << "aac" << 2 << 128 << 0 << 1;
+                               << "aac (LC)"
+                               << "aac" << 2 << 128 << 0 << 1;
     QTest::newRow("pcm with tag") << "Stream #0:1[0x2](eng): Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, "
                                      "mono, s16, 768 kb/s"
-                                  << "pcm_s16le ([1][0][0][0] / 0x0001)" << "pcm_s16le" << 1 << 768 << 16 << 1;
-    QTest::newRow("24 bit flac, 5.1") << "Stream #0:0: Audio: flac, 96000 Hz, 5.1(side), s32 (24 bit)" << "flac"
+                                  << "pcm_s16le ([1][0][0][0] / 0x0001)"
+                                  << "pcm_s16le" << 1 << 768 << 16 << 1;
+    QTest::newRow("24 bit flac, 5.1") << "Stream #0:0: Audio: flac, 96000 Hz, 5.1(side), s32 (24 bit)"
+                                      << "flac"
                                       << "flac" << 0 << 0 << 32 << 0;
     QTest::newRow("planar s16 gives no depth") << "Stream #0:2: Audio: mp2, 44100 Hz, stereo, s16p, 192 kb/s"
-                                               << "mp2" << "mp2" << 2 << 192 << 0 << 2;
-    QTest::newRow("index of two digits") << "Stream #0:12(ger): Audio: vorbis, 44100 Hz, mono, fltp" << "vorbis"
+                                               << "mp2"
+                                               << "mp2" << 2 << 192 << 0 << 2;
+    QTest::newRow("index of two digits") << "Stream #0:12(ger): Audio: vorbis, 44100 Hz, mono, fltp"
+                                         << "vorbis"
                                          << "vorbis" << 1 << 0 << 0 << 12;
 }
 

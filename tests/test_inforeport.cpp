@@ -73,7 +73,10 @@ QStringList ReportLines(const QString& report)
     return lines;
 }
 
-QString CliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli"); }
+QString CliPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
+}
 
 } // namespace
 
@@ -217,7 +220,8 @@ void TestInfoReport::emptyValues()
     a.StreamSizeStr = QStringLiteral("0");
     vfi.FormatInfo.clear();
     const QStringList lines = ReportLines(GetInfoAsText(vfi));
-    for (const char* line : {"Format: MPEG-4", "Bitrate: ", "Bits per pixel: ", "Sampling rate: ", "Bits per sample: 16"})
+    for (const char* line :
+         {"Format: MPEG-4", "Bitrate: ", "Bits per pixel: ", "Sampling rate: ", "Bits per sample: 16"})
         QVERIFY2(lines.contains(QLatin1String(line)), line);
     QCOMPARE(lines.count("Bitrate: "), 2);
     QCOMPARE(lines.count("Stream size: "), 2);
@@ -242,7 +246,7 @@ void TestInfoReport::missingFileFails()
 
 void TestInfoReport::translatedTexts()
 {
-    TInfoReportTexts texts;
+    TFileInfoModuleStrings texts = AppStrings.FileInfo;
     texts.Report_Info = QStringLiteral("Bericht: %s\\t%s");
     texts.lblFileSize = QStringLiteral("Dateigröße:");
     texts.ScanType_Progressive = QStringLiteral("progressiv");
@@ -260,10 +264,15 @@ void TestInfoReport::splitStreamLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("stream");
     QTest::addColumn<QString>("details");
-    QTest::newRow("language") << "Stream #0:1(eng): Audio: aac (LC), 44100 Hz, stereo" << "Stream #0:1(eng)"
+    QTest::newRow("language") << "Stream #0:1(eng): Audio: aac (LC), 44100 Hz, stereo"
+                              << "Stream #0:1(eng)"
                               << "Audio: aac (LC), 44100 Hz, stereo";
-    QTest::newRow("one colon") << "Stream #0: odd" << "" << "Stream #0: odd";
-    QTest::newRow("no colon") << "Stream x" << "" << "Stream x";
+    QTest::newRow("one colon") << "Stream #0: odd"
+                               << ""
+                               << "Stream #0: odd";
+    QTest::newRow("no colon") << "Stream x"
+                              << ""
+                              << "Stream x";
 }
 
 void TestInfoReport::splitStreamLine()
@@ -315,6 +324,10 @@ void TestInfoReport::cliInfo()
     // Without the library the report still comes, from FFmpeg's report alone.
     QCOMPARE(RunProgram(CliPath(), {"--mediainfo", missing, "--ffmpeg", FFmpegPath(), "info", clip}, &out), 0);
     QVERIFY(out.contains("Number of video streams: 1") && !out.contains("\nMediaInfo\n"));
+
+    // Without FFmpeg the library alone describes the file, and the user is told.
+    QCOMPARE(RunProgram(CliPath(), {"--ffmpeg", missing, "info", clip}, &out), 0);
+    QVERIFY(out.contains("FFmpeg not found") && out.contains("Video codec: AVC") && !out.contains("DATA STREAMS"));
 
     QCOMPARE(RunProgram(CliPath(), {"--help"}, &out), 0);
     QVERIFY(out.contains("info FILE..."));

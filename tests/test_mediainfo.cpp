@@ -127,16 +127,16 @@ void TestMediaInfo::general()
 {
     TVideoFileInfo vfi;
     FillFromMediaInfo(FromTable(With(Counts(0, 0), {{"0/0/Format", "MPEG-4"},
-                                                     {"0/0/Format/Info", "Base Media"},
-                                                     {"0/0/OverallBitRate", "151999"},
-                                                     {"0/0/Encoded_Library", "Lavf59.27.100"},
-                                                     {"0/0/Duration", "5000"}})),
+                                                    {"0/0/Format/Info", "Base Media"},
+                                                    {"0/0/OverallBitRate", "151999"},
+                                                    {"0/0/Encoded_Library", "Lavf59.27.100"},
+                                                    {"0/0/Duration", "5000"}})),
                       vfi);
     QCOMPARE(vfi.Format, "MPEG-4");
     QCOMPARE(vfi.FormatInfo, "Base Media");
     QCOMPARE(vfi.OverallBitrate, 151);
     QCOMPARE(vfi.EncodedApplication, "Lavf59.27.100"); // the library when no application is named
-    QCOMPARE(vfi.Duration, 0.0);                        // the General duration is not read
+    QCOMPARE(vfi.Duration, 0.0);                       // the General duration is not read
 
     TVideoFileInfo app;
     FillFromMediaInfo(
@@ -153,18 +153,18 @@ void TestMediaInfo::videoFields()
 {
     TVideoFileInfo vfi;
     FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"1/0/Format", "MPEG Video"},
-                                                     {"1/0/Format_Version", "Version 2"},
-                                                     {"1/0/CodecID", "61"},
-                                                     {"1/0/Format_Profile", "Main@Main"},
-                                                     {"1/0/BitRate", "5000999"},
-                                                     {"1/0/Width", "720"},
-                                                     {"1/0/Height", "576"},
-                                                     {"1/0/DisplayAspectRatio", "1,778"},
-                                                     {"1/0/DisplayAspectRatio/String", "16:9"},
-                                                     {"1/0/FrameRate", "25.000"},
-                                                     {"1/0/FrameCount", "250"},
-                                                     {"1/0/ScanType/String", "Interlaced"},
-                                                     {"1/0/Encoded_Library/String", "x264 core 164"}})),
+                                                    {"1/0/Format_Version", "Version 2"},
+                                                    {"1/0/CodecID", "61"},
+                                                    {"1/0/Format_Profile", "Main@Main"},
+                                                    {"1/0/BitRate", "5000999"},
+                                                    {"1/0/Width", "720"},
+                                                    {"1/0/Height", "576"},
+                                                    {"1/0/DisplayAspectRatio", "1,778"},
+                                                    {"1/0/DisplayAspectRatio/String", "16:9"},
+                                                    {"1/0/FrameRate", "25.000"},
+                                                    {"1/0/FrameCount", "250"},
+                                                    {"1/0/ScanType/String", "Interlaced"},
+                                                    {"1/0/Encoded_Library/String", "x264 core 164"}})),
                       vfi);
     const TVideoStreamInfo& v = vfi.VideoStreams[0];
     QCOMPARE(v.Codec, "MPEG Video - Version 2");
@@ -184,10 +184,10 @@ void TestMediaInfo::videoFields()
     // The codec hint wins over the identifier; the application over the library.
     TVideoFileInfo hinted;
     FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"1/0/Format", "MPEG-4 Visual"},
-                                                     {"1/0/CodecID/Hint", "XviD"},
-                                                     {"1/0/CodecID", "XVID"},
-                                                     {"1/0/Encoded_Application", "App"},
-                                                     {"1/0/Encoded_Library/String", "Lib"}})),
+                                                    {"1/0/CodecID/Hint", "XviD"},
+                                                    {"1/0/CodecID", "XVID"},
+                                                    {"1/0/Encoded_Application", "App"},
+                                                    {"1/0/Encoded_Library/String", "Lib"}})),
                       hinted);
     QCOMPARE(hinted.VideoStreams[0].CodecID, "XviD");
     QCOMPARE(hinted.VideoStreams[0].Codec, "MPEG-4 Visual");
@@ -209,10 +209,10 @@ void TestMediaInfo::bitsPerPixel()
     QFETCH(double, bpp);
     TVideoFileInfo vfi;
     FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"1/0/BitRate", "800000"},
-                                                     {"1/0/Width", "640"},
-                                                     {"1/0/Height", "360"},
-                                                     {"1/0/FrameRate", "25"},
-                                                     {"1/0/Bits-(Pixel*Frame)", libraryValue}})),
+                                                    {"1/0/Width", "640"},
+                                                    {"1/0/Height", "360"},
+                                                    {"1/0/FrameRate", "25"},
+                                                    {"1/0/Bits-(Pixel*Frame)", libraryValue}})),
                       vfi);
     QCOMPARE(vfi.VideoStreams[0].BitsPerPixel, bpp);
     if (libraryValue.isEmpty())
@@ -224,12 +224,18 @@ void TestMediaInfo::streamSizeText_data()
     QTest::addColumn<QString>("sizeString");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("percent");
-    QTest::newRow("KiB with percent") << "512 KiB (3%)" << "512 KB" << 3;
-    QTest::newRow("MiB with percent") << "1.23 MiB (95%)" << "1.23 MB" << 95;
-    QTest::newRow("GiB any case") << "2.00 gib (100%)" << "2.00 GB" << 100;
-    QTest::newRow("no parenthesis") << "7.47 KiB" << "7.47 KB" << 0;
-    QTest::newRow("percent not a number") << "1 MiB (n/a)" << "1 MB" << 0;
-    QTest::newRow("empty") << "" << "" << 0;
+    QTest::newRow("KiB with percent") << "512 KiB (3%)"
+                                      << "512 KB" << 3;
+    QTest::newRow("MiB with percent") << "1.23 MiB (95%)"
+                                      << "1.23 MB" << 95;
+    QTest::newRow("GiB any case") << "2.00 gib (100%)"
+                                  << "2.00 GB" << 100;
+    QTest::newRow("no parenthesis") << "7.47 KiB"
+                                    << "7.47 KB" << 0;
+    QTest::newRow("percent not a number") << "1 MiB (n/a)"
+                                          << "1 MB" << 0;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
 }
 
 void TestMediaInfo::streamSizeText()
@@ -258,15 +264,24 @@ void TestMediaInfo::audioBitrate_data()
     QTest::addColumn<QString>("bitRate");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("kbps");
-    QTest::newRow("plain") << "128000" << "" << 128;
-    QTest::newRow("range takes the middle") << "96000 / 128000" << "VBR" << 112;
-    QTest::newRow("odd CBR rounds up") << "127000" << "CBR" << 128;
-    QTest::newRow("odd cbr any case") << "127000" << "cbr" << 128;
-    QTest::newRow("odd VBR stays") << "127000" << "VBR" << 127;
-    QTest::newRow("even CBR stays") << "128000" << "CBR" << 128;
-    QTest::newRow("half range not numbers") << "96000 / ?" << "" << 64;  // keeps the earlier value
-    QTest::newRow("not a number") << "unknown" << "" << 64;              // keeps the earlier value
-    QTest::newRow("negative") << "-128000" << "" << 64;                   // only positive values count
+    QTest::newRow("plain") << "128000"
+                           << "" << 128;
+    QTest::newRow("range takes the middle") << "96000 / 128000"
+                                            << "VBR" << 112;
+    QTest::newRow("odd CBR rounds up") << "127000"
+                                       << "CBR" << 128;
+    QTest::newRow("odd cbr any case") << "127000"
+                                      << "cbr" << 128;
+    QTest::newRow("odd VBR stays") << "127000"
+                                   << "VBR" << 127;
+    QTest::newRow("even CBR stays") << "128000"
+                                    << "CBR" << 128;
+    QTest::newRow("half range not numbers") << "96000 / ?"
+                                            << "" << 64; // keeps the earlier value
+    QTest::newRow("not a number") << "unknown"
+                                  << "" << 64; // keeps the earlier value
+    QTest::newRow("negative") << "-128000"
+                              << "" << 64; // only positive values count
 }
 
 void TestMediaInfo::audioBitrate()
@@ -288,13 +303,36 @@ void TestMediaInfo::audioCodecText_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("mp3") << "MPEG Audio" << "Version 1" << "MP3" << "" << "MPEG Audio - Version 1 (MP3)";
-    QTest::newRow("info equal to format") << "AAC" << "" << "" << "AAC" << "AAC";
-    QTest::newRow("nothing but the format") << "Vorbis" << "" << "" << "" << "Vorbis";
-    QTest::newRow("info when no hint") << "AC-3" << "" << "" << "Audio Coding 3" << "AC-3 (Audio Coding 3)";
-    QTest::newRow("numeric hint replaced by info")
-        << "WMA" << "Version 2" << "161" << "Windows Media Audio" << "WMA - Version 2 (Windows Media Audio)";
-    QTest::newRow("numeric hint without info") << "PCM" << "" << "1" << "" << "PCM";
+    QTest::newRow("mp3") << "MPEG Audio"
+                         << "Version 1"
+                         << "MP3"
+                         << ""
+                         << "MPEG Audio - Version 1 (MP3)";
+    QTest::newRow("info equal to format") << "AAC"
+                                          << ""
+                                          << ""
+                                          << "AAC"
+                                          << "AAC";
+    QTest::newRow("nothing but the format") << "Vorbis"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "Vorbis";
+    QTest::newRow("info when no hint") << "AC-3"
+                                       << ""
+                                       << ""
+                                       << "Audio Coding 3"
+                                       << "AC-3 (Audio Coding 3)";
+    QTest::newRow("numeric hint replaced by info") << "WMA"
+                                                   << "Version 2"
+                                                   << "161"
+                                                   << "Windows Media Audio"
+                                                   << "WMA - Version 2 (Windows Media Audio)";
+    QTest::newRow("numeric hint without info") << "PCM"
+                                               << ""
+                                               << "1"
+                                               << ""
+                                               << "PCM";
 }
 
 void TestMediaInfo::audioCodecText()
@@ -306,10 +344,10 @@ void TestMediaInfo::audioCodecText()
     QFETCH(QString, codec);
     TVideoFileInfo vfi;
     FillFromMediaInfo(FromTable(With(Counts(0, 1), {{"2/0/Format", format},
-                                                     {"2/0/Format_Version", version},
-                                                     {"2/0/CodecID/Hint", hint},
-                                                     {"2/0/CodecID/Info", info},
-                                                     {"2/0/CodecID", "A_ID"}})),
+                                                    {"2/0/Format_Version", version},
+                                                    {"2/0/CodecID/Hint", hint},
+                                                    {"2/0/CodecID/Info", info},
+                                                    {"2/0/CodecID", "A_ID"}})),
                       vfi);
     QCOMPARE(vfi.AudioStreams[0].Codec, codec);
     QCOMPARE(vfi.AudioStreams[0].CodecID, "A_ID");
@@ -346,8 +384,7 @@ void TestMediaInfo::audioDuration()
 
     // A video-only file has no playing time from the library (the General duration is not read).
     TVideoFileInfo videoOnly;
-    FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"0/0/Duration", "5000"}, {"1/0/Duration", "5000"}})),
-                      videoOnly);
+    FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"0/0/Duration", "5000"}, {"1/0/Duration", "5000"}})), videoOnly);
     QCOMPARE(videoOnly.Duration, 0.0);
     QVERIFY(videoOnly.DurationStr.isEmpty());
 }
@@ -357,18 +394,18 @@ void TestMediaInfo::audioChannelsAndNumbers()
     TVideoFileInfo vfi;
     vfi.AudioStreams[1].Channels = 2; // from FFmpeg's "stereo"
     FillFromMediaInfo(FromTable(With(Counts(0, 3), {{"2/0/Channel(s)_Original", "6"},
-                                                     {"2/0/Channel(s)", "2"},
-                                                     {"2/0/Channel(s)/String", "6 channels"},
-                                                     {"2/0/SamplingRate", "48000"},
-                                                     {"2/0/BitDepth", "24"},
-                                                     {"2/0/SamplingCount", "4800000"},
-                                                     {"2/0/Video_Delay", "-40"},
-                                                     {"2/0/Language/String", "English"},
-                                                     {"2/0/Encoded_Library/String", "LAME3.100"},
-                                                     {"2/1/Channel(s)", "1"},
-                                                     {"2/2/Channel(s)", "1"},
-                                                     {"2/2/Encoded_Library", "Lavc"},
-                                                     {"2/2/Encoded_Library/String", "Lavc 59"}})),
+                                                    {"2/0/Channel(s)", "2"},
+                                                    {"2/0/Channel(s)/String", "6 channels"},
+                                                    {"2/0/SamplingRate", "48000"},
+                                                    {"2/0/BitDepth", "24"},
+                                                    {"2/0/SamplingCount", "4800000"},
+                                                    {"2/0/Video_Delay", "-40"},
+                                                    {"2/0/Language/String", "English"},
+                                                    {"2/0/Encoded_Library/String", "LAME3.100"},
+                                                    {"2/1/Channel(s)", "1"},
+                                                    {"2/2/Channel(s)", "1"},
+                                                    {"2/2/Encoded_Library", "Lavc"},
+                                                    {"2/2/Encoded_Library/String", "Lavc 59"}})),
                       vfi);
     const TAudioStreamInfo& a = vfi.AudioStreams[0];
     QCOMPARE(a.Channels, 6); // the original channel count first
@@ -406,11 +443,10 @@ void TestMediaInfo::valuesThatAreNoNumbersKeepFields()
     v.Height = 240;
     v.FPS = 25;
     v.Bitrate = 90;
-    FillFromMediaInfo(FromTable(With(Counts(1, 0), {{"1/0/Width", "n/a"},
-                                                     {"1/0/Height", ""},
-                                                     {"1/0/FrameRate", "VFR"},
-                                                     {"1/0/BitRate", "-1000"}})),
-                      vfi);
+    FillFromMediaInfo(
+        FromTable(With(Counts(1, 0),
+                       {{"1/0/Width", "n/a"}, {"1/0/Height", ""}, {"1/0/FrameRate", "VFR"}, {"1/0/BitRate", "-1000"}})),
+        vfi);
     QCOMPARE(v.Codec, "h264"); // no format from the library
     QCOMPARE(v.Width, 320);
     QCOMPARE(v.Height, 240);
@@ -487,12 +523,12 @@ void TestMediaInfo::unusableInputLeavesRecord()
     {
         QString file, lib;
     } cases[] = {
-        {empty, SystemLibrary()},                          // an empty file
-        {dir.filePath("missing.mp4"), SystemLibrary()},    // a missing file
-        {dir.path(), SystemLibrary()},                     // a folder is no media file
-        {clip, dir.filePath("missing.so")},                // no library at the path
-        {clip, QString()},                                 // no library configured
-        {clip, empty},                                     // a file that is no library
+        {empty, SystemLibrary()},                       // an empty file
+        {dir.filePath("missing.mp4"), SystemLibrary()}, // a missing file
+        {dir.path(), SystemLibrary()},                  // a folder is no media file
+        {clip, dir.filePath("missing.so")},             // no library at the path
+        {clip, QString()},                              // no library configured
+        {clip, empty},                                  // a file that is no library
     };
     for (const auto& c : cases) {
         TVideoFileInfo vfi = before;

@@ -1,8 +1,8 @@
 // Encoder profiles: the listed files, their order, texts and colours, and what an entry loads.
 
 #include "core/inifile.h"
-#include "settings/profiles.h"
 #include "settings/profilelist.h"
+#include "settings/profiles.h"
 
 #include "testsupport.h"
 
@@ -29,7 +29,10 @@ QString ProfileText(const QString& mainLines)
     return QStringLiteral("[MAIN]\nAppName=Corvana\nAppVer=1.5\n") + mainLines + QLatin1Char('\n');
 }
 
-void WriteProfile(const QString& path, const QString& text) { WriteBytes(path, text.toUtf8()); }
+void WriteProfile(const QString& path, const QString& text)
+{
+    WriteBytes(path, text.toUtf8());
+}
 
 TAppParams ParamsFor(const QString& dir)
 {
@@ -53,27 +56,48 @@ QStringList ProfileFields(const TEncoderParams& e)
     auto b = [](bool v) { return QString::number(v); };
     auto i = [](int v) { return QString::number(v); };
     return {
-        "pcVideoFormat=" + i(e.pcVideoFormat),     "cbAviVideoCodec=" + i(e.cbAviVideoCodec),
-        "cbAviVideoThreads=" + e.cbAviVideoThreads, "cbAviVideoBitrate=" + e.cbAviVideoBitrate,
-        "cbAviVideoFPS=" + e.cbAviVideoFPS,         "cbAviVideoAspect=" + e.cbAviVideoAspect,
-        "chAviVideo2Pass=" + b(e.chAviVideo2Pass),  "chAviVideoDontCopy=" + b(e.chAviVideoDontCopy),
-        "cbMpgVideo=" + i(e.cbMpgVideo),           "cbMpegVersion=" + i(e.cbMpegVersion),
-        "cbMpgVideoBitrate=" + e.cbMpgVideoBitrate, "cbMpgVideoFPS=" + e.cbMpgVideoFPS,
-        "chMpgVideo2Pass=" + b(e.chMpgVideo2Pass),  "chMpgVideoDontCopy=" + b(e.chMpgVideoDontCopy),
-        "cbAudioCodec=" + i(e.cbAudioCodec),       "cbAudioBitrate=" + e.cbAudioBitrate,
-        "cbAudioSampling=" + e.cbAudioSampling,     "cbAudioChannels=" + i(e.cbAudioChannels),
-        "tbAudioVolume=" + i(e.tbAudioVolume),     "chAudioDontCopy=" + b(e.chAudioDontCopy),
-        "cbAudioTrackNo=" + i(e.cbAudioTrackNo),   "cbResolution=" + i(e.cbResolution),
-        "udResWidth=" + i(e.udResWidth),           "udResHeight=" + i(e.udResHeight),
-        "udCropTop=" + i(e.udCropTop),             "udCropBottom=" + i(e.udCropBottom),
-        "udCropLeft=" + i(e.udCropLeft),           "udCropRight=" + i(e.udCropRight),
-        "cbInterlacing=" + i(e.cbInterlacing),     "chVideoFourcc=" + b(e.chVideoFourcc),
-        "cbVideoTag=" + e.cbVideoTag,               "chBrightness=" + b(e.chBrightness),
-        "tbBrightness=" + i(e.tbBrightness),       "chSaturation=" + b(e.chSaturation),
-        "tbSaturation=" + i(e.tbSaturation),       "chFlipHorizontal=" + b(e.chFlipHorizontal),
-        "chFlipVertical=" + b(e.chFlipVertical),    "chNegative=" + b(e.chNegative),
-        "chRotate=" + b(e.chRotate),                "cbRotate=" + e.cbRotate,
-        "chConvertColors=" + b(e.chConvertColors),  "cbConvertColors=" + i(e.cbConvertColors),
+        "pcVideoFormat=" + i(e.pcVideoFormat),
+        "cbAviVideoCodec=" + i(e.cbAviVideoCodec),
+        "cbAviVideoThreads=" + e.cbAviVideoThreads,
+        "cbAviVideoBitrate=" + e.cbAviVideoBitrate,
+        "cbAviVideoFPS=" + e.cbAviVideoFPS,
+        "cbAviVideoAspect=" + e.cbAviVideoAspect,
+        "chAviVideo2Pass=" + b(e.chAviVideo2Pass),
+        "chAviVideoDontCopy=" + b(e.chAviVideoDontCopy),
+        "cbMpgVideo=" + i(e.cbMpgVideo),
+        "cbMpegVersion=" + i(e.cbMpegVersion),
+        "cbMpgVideoBitrate=" + e.cbMpgVideoBitrate,
+        "cbMpgVideoFPS=" + e.cbMpgVideoFPS,
+        "chMpgVideo2Pass=" + b(e.chMpgVideo2Pass),
+        "chMpgVideoDontCopy=" + b(e.chMpgVideoDontCopy),
+        "cbAudioCodec=" + i(e.cbAudioCodec),
+        "cbAudioBitrate=" + e.cbAudioBitrate,
+        "cbAudioSampling=" + e.cbAudioSampling,
+        "cbAudioChannels=" + i(e.cbAudioChannels),
+        "tbAudioVolume=" + i(e.tbAudioVolume),
+        "chAudioDontCopy=" + b(e.chAudioDontCopy),
+        "cbAudioTrackNo=" + i(e.cbAudioTrackNo),
+        "cbResolution=" + i(e.cbResolution),
+        "udResWidth=" + i(e.udResWidth),
+        "udResHeight=" + i(e.udResHeight),
+        "udCropTop=" + i(e.udCropTop),
+        "udCropBottom=" + i(e.udCropBottom),
+        "udCropLeft=" + i(e.udCropLeft),
+        "udCropRight=" + i(e.udCropRight),
+        "cbInterlacing=" + i(e.cbInterlacing),
+        "chVideoFourcc=" + b(e.chVideoFourcc),
+        "cbVideoTag=" + e.cbVideoTag,
+        "chBrightness=" + b(e.chBrightness),
+        "tbBrightness=" + i(e.tbBrightness),
+        "chSaturation=" + b(e.chSaturation),
+        "tbSaturation=" + i(e.tbSaturation),
+        "chFlipHorizontal=" + b(e.chFlipHorizontal),
+        "chFlipVertical=" + b(e.chFlipVertical),
+        "chNegative=" + b(e.chNegative),
+        "chRotate=" + b(e.chRotate),
+        "cbRotate=" + e.cbRotate,
+        "chConvertColors=" + b(e.chConvertColors),
+        "cbConvertColors=" + i(e.cbConvertColors),
         "meParams=" + e.meParams,
     };
 }
@@ -205,20 +229,25 @@ void TestProfiles::addProfile_data()
     QTest::addColumn<uint>("fg");
     const uint w = kWhite;
     QTest::newRow("no file") << "a.ini" << QString() << false << "" << -1.0 << w << w;
-    QTest::newRow("no AppName") << "a.ini" << "[MAIN]\nAppVer=1.5\n" << false << "" << -1.0 << w << w;
-    QTest::newRow("other version") << "a.ini" << "[MAIN]\nAppName=Corvana\nAppVer=1.4\n" << false << "" << -1.0 << w
-                                   << w;
-    QTest::newRow("any case") << "a.ini" << "[main]\nappname=CORVANA\nappver=1.5\n" << true << "a" << -1.0 << w << w;
+    QTest::newRow("no AppName") << "a.ini"
+                                << "[MAIN]\nAppVer=1.5\n"
+                                << false << "" << -1.0 << w << w;
+    QTest::newRow("other version") << "a.ini"
+                                   << "[MAIN]\nAppName=Corvana\nAppVer=1.4\n"
+                                   << false << "" << -1.0 << w << w;
+    QTest::newRow("any case") << "a.ini"
+                              << "[main]\nappname=CORVANA\nappver=1.5\n"
+                              << true << "a" << -1.0 << w << w;
     QTest::newRow("name from file") << "My.Profile.ini" << ProfileText("") << true << "My.Profile" << -1.0 << w << w;
-    QTest::newRow("display name") << "a.ini" << ProfileText("DisplayName=DVD\\nPAL") << true << "DVD\\nPAL" << -1.0
-                                  << w << w;
-    QTest::newRow("[clb= marker") << "a.ini" << ProfileText("DisplayName=Red [CLB=#F00]") << true << "Red " << -1.0
-                                  << w << w;
-    QTest::newRow("[clf= marker") << "a.ini" << ProfileText("DisplayName=Ab[clf=$000000]c") << true << "Ab" << -1.0
-                                  << w << w;
+    QTest::newRow("display name") << "a.ini" << ProfileText("DisplayName=DVD\\nPAL") << true << "DVD\\nPAL" << -1.0 << w
+                                  << w;
+    QTest::newRow("[clb= marker") << "a.ini" << ProfileText("DisplayName=Red [CLB=#F00]") << true << "Red " << -1.0 << w
+                                  << w;
+    QTest::newRow("[clf= marker") << "a.ini" << ProfileText("DisplayName=Ab[clf=$000000]c") << true << "Ab" << -1.0 << w
+                                  << w;
     QTest::newRow("SortIndex 1.5") << "a.ini" << ProfileText("SortIndex=1.5") << true << "a" << 1.5 << w << w;
-    QTest::newRow("SortIndex not a number") << "a.ini" << ProfileText("SortIndex=first") << true << "a" << -1.0 << w
-                                            << w;
+    QTest::newRow("SortIndex not a number")
+        << "a.ini" << ProfileText("SortIndex=first") << true << "a" << -1.0 << w << w;
     QTest::newRow("colours") << "a.ini" << ProfileText("BgColor=#F00\nFontColor=255, 0, 0") << true << "a" << -1.0
                              << uint(kRed) << uint(kRed);
     QTest::newRow("unreadable colour") << "a.ini" << ProfileText("BgColor=reddish") << true << "a" << -1.0 << w << w;
@@ -394,66 +423,165 @@ void TestProfiles::saveLoadRoundTrip()
 
 void TestProfiles::loadValues_data()
 {
-    QTest::addColumn<QString>("lines");  // "SECTION/Key=value" lines
-    QTest::addColumn<QString>("field");  // a field of ProfileFields
+    QTest::addColumn<QString>("lines"); // "SECTION/Key=value" lines
+    QTest::addColumn<QString>("field"); // a field of ProfileFields
     QTest::addColumn<QString>("expected");
 
     // Codec names and indexes (the default video codec is H.264 in these rows).
-    QTest::newRow("VideoCodec 3") << "AVI/VideoCodec=3" << "cbAviVideoCodec" << "3";
-    QTest::newRow("VideoCodec x264") << "AVI/VideoCodec=x264" << "cbAviVideoCodec" << "2";
-    QTest::newRow("VideoCodec WMV") << "AVI/VideoCodec=WMV" << "cbAviVideoCodec" << "6";
-    QTest::newRow("VideoCodec Motion JPEG") << "AVI/VideoCodec=motion jpeg" << "cbAviVideoCodec" << "7";
-    QTest::newRow("VideoCodec unknown") << "AVI/VideoCodec=Theora" << "cbAviVideoCodec" << "2";
-    QTest::newRow("VideoCodec 12") << "AVI/VideoCodec=12" << "cbAviVideoCodec" << "2";
-    QTest::newRow("VideoCodec -1") << "AVI/VideoCodec=-1" << "cbAviVideoCodec" << "2";
-    QTest::newRow("VideoCodec missing is Xvid") << "" << "cbAviVideoCodec" << "0";
-    QTest::newRow("AudioCodec MP3") << "AUDIO/AudioCodec=MP3" << "cbAudioCodec" << "1";
-    QTest::newRow("AudioCodec 7") << "AUDIO/AudioCodec=7" << "cbAudioCodec" << "7";
-    QTest::newRow("AudioCodec 9") << "AUDIO/AudioCodec=9" << "cbAudioCodec" << "0";
-    QTest::newRow("AudioCodec unknown") << "AUDIO/AudioCodec=FLAC" << "cbAudioCodec" << "0";
-    QTest::newRow("AudioCodec copy") << "AUDIO/AudioCodec=copy" << "cbAudioCodec" << "8";
-    QTest::newRow("AudioCodec missing") << "" << "cbAudioCodec" << "0";
+    QTest::newRow("VideoCodec 3") << "AVI/VideoCodec=3"
+                                  << "cbAviVideoCodec"
+                                  << "3";
+    QTest::newRow("VideoCodec x264") << "AVI/VideoCodec=x264"
+                                     << "cbAviVideoCodec"
+                                     << "2";
+    QTest::newRow("VideoCodec WMV") << "AVI/VideoCodec=WMV"
+                                    << "cbAviVideoCodec"
+                                    << "6";
+    QTest::newRow("VideoCodec Motion JPEG") << "AVI/VideoCodec=motion jpeg"
+                                            << "cbAviVideoCodec"
+                                            << "7";
+    QTest::newRow("VideoCodec unknown") << "AVI/VideoCodec=Theora"
+                                        << "cbAviVideoCodec"
+                                        << "2";
+    QTest::newRow("VideoCodec 12") << "AVI/VideoCodec=12"
+                                   << "cbAviVideoCodec"
+                                   << "2";
+    QTest::newRow("VideoCodec -1") << "AVI/VideoCodec=-1"
+                                   << "cbAviVideoCodec"
+                                   << "2";
+    QTest::newRow("VideoCodec missing is Xvid") << ""
+                                                << "cbAviVideoCodec"
+                                                << "0";
+    QTest::newRow("AudioCodec MP3") << "AUDIO/AudioCodec=MP3"
+                                    << "cbAudioCodec"
+                                    << "1";
+    QTest::newRow("AudioCodec 7") << "AUDIO/AudioCodec=7"
+                                  << "cbAudioCodec"
+                                  << "7";
+    QTest::newRow("AudioCodec 9") << "AUDIO/AudioCodec=9"
+                                  << "cbAudioCodec"
+                                  << "0";
+    QTest::newRow("AudioCodec unknown") << "AUDIO/AudioCodec=FLAC"
+                                        << "cbAudioCodec"
+                                        << "0";
+    QTest::newRow("AudioCodec copy") << "AUDIO/AudioCodec=copy"
+                                     << "cbAudioCodec"
+                                     << "8";
+    QTest::newRow("AudioCodec missing") << ""
+                                        << "cbAudioCodec"
+                                        << "0";
 
     // Clamps and fallbacks.
-    QTest::newRow("Volume 500") << "AUDIO/Volume=500" << "tbAudioVolume" << "300";
-    QTest::newRow("Volume 0") << "AUDIO/Volume=0" << "tbAudioVolume" << "1";
-    QTest::newRow("Interlacing 5") << "ADVANCED/Interlacing=5" << "cbInterlacing" << "0";
-    QTest::newRow("Interlacing 2") << "ADVANCED/Interlacing=2" << "cbInterlacing" << "2";
-    QTest::newRow("SaturationValue 31") << "ADVANCED/SaturationValue=31" << "tbSaturation" << "10";
-    QTest::newRow("SaturationValue 0") << "ADVANCED/SaturationValue=0" << "tbSaturation" << "10";
-    QTest::newRow("SaturationValue 30") << "ADVANCED/SaturationValue=30" << "tbSaturation" << "30";
-    QTest::newRow("BrightnessValue 21") << "ADVANCED/BrightnessValue=21" << "tbBrightness" << "0";
-    QTest::newRow("BrightnessValue -20") << "ADVANCED/BrightnessValue=-20" << "tbBrightness" << "-20";
-    QTest::newRow("ConvertColorsValue 2") << "ADVANCED/ConvertColorsValue=2" << "cbConvertColors" << "0";
-    QTest::newRow("VideoFormat 3") << "MPG/VideoFormat=3" << "cbMpgVideo" << "2";
-    QTest::newRow("VideoFormat 0") << "MPG/VideoFormat=0" << "cbMpgVideo" << "0";
-    QTest::newRow("MPEGVersion 2") << "MPG/MPEGVersion=2" << "cbMpegVersion" << "0";
-    QTest::newRow("AudioChannels 4") << "AUDIO/AudioChannels=4" << "cbAudioChannels" << "0";
-    QTest::newRow("Resolution past the list") << "ADVANCED/Resolution=99" << "cbResolution" << "0";
-    QTest::newRow("Resolution last") << "ADVANCED/Resolution=16" << "cbResolution" << "16";
-    QTest::newRow("ResWidth 1") << "ADVANCED/ResWidth=1" << "udResWidth" << "2";
-    QTest::newRow("CropTop 6000") << "ADVANCED/CropTop=6000" << "udCropTop" << "5000";
-    QTest::newRow("Boolean 2") << "AUDIO/DoNotCopyAudio=2" << "chAudioDontCopy" << "1";
+    QTest::newRow("Volume 500") << "AUDIO/Volume=500"
+                                << "tbAudioVolume"
+                                << "300";
+    QTest::newRow("Volume 0") << "AUDIO/Volume=0"
+                              << "tbAudioVolume"
+                              << "1";
+    QTest::newRow("Interlacing 5") << "ADVANCED/Interlacing=5"
+                                   << "cbInterlacing"
+                                   << "0";
+    QTest::newRow("Interlacing 2") << "ADVANCED/Interlacing=2"
+                                   << "cbInterlacing"
+                                   << "2";
+    QTest::newRow("SaturationValue 31") << "ADVANCED/SaturationValue=31"
+                                        << "tbSaturation"
+                                        << "10";
+    QTest::newRow("SaturationValue 0") << "ADVANCED/SaturationValue=0"
+                                       << "tbSaturation"
+                                       << "10";
+    QTest::newRow("SaturationValue 30") << "ADVANCED/SaturationValue=30"
+                                        << "tbSaturation"
+                                        << "30";
+    QTest::newRow("BrightnessValue 21") << "ADVANCED/BrightnessValue=21"
+                                        << "tbBrightness"
+                                        << "0";
+    QTest::newRow("BrightnessValue -20") << "ADVANCED/BrightnessValue=-20"
+                                         << "tbBrightness"
+                                         << "-20";
+    QTest::newRow("ConvertColorsValue 2") << "ADVANCED/ConvertColorsValue=2"
+                                          << "cbConvertColors"
+                                          << "0";
+    QTest::newRow("VideoFormat 3") << "MPG/VideoFormat=3"
+                                   << "cbMpgVideo"
+                                   << "2";
+    QTest::newRow("VideoFormat 0") << "MPG/VideoFormat=0"
+                                   << "cbMpgVideo"
+                                   << "0";
+    QTest::newRow("MPEGVersion 2") << "MPG/MPEGVersion=2"
+                                   << "cbMpegVersion"
+                                   << "0";
+    QTest::newRow("AudioChannels 4") << "AUDIO/AudioChannels=4"
+                                     << "cbAudioChannels"
+                                     << "0";
+    QTest::newRow("Resolution past the list") << "ADVANCED/Resolution=99"
+                                              << "cbResolution"
+                                              << "0";
+    QTest::newRow("Resolution last") << "ADVANCED/Resolution=16"
+                                     << "cbResolution"
+                                     << "16";
+    QTest::newRow("ResWidth 1") << "ADVANCED/ResWidth=1"
+                                << "udResWidth"
+                                << "2";
+    QTest::newRow("CropTop 6000") << "ADVANCED/CropTop=6000"
+                                  << "udCropTop"
+                                  << "5000";
+    QTest::newRow("Boolean 2") << "AUDIO/DoNotCopyAudio=2"
+                               << "chAudioDontCopy"
+                               << "1";
 
     // Texts: Auto stored as empty, the current value as default.
-    QTest::newRow("VideoBitrate word") << "AVI/VideoBitrate=fast" << "cbAviVideoBitrate" << "Auto";
-    QTest::newRow("VideoBitrate empty") << "AVI/VideoBitrate=" << "cbAviVideoBitrate" << "Auto";
-    QTest::newRow("VideoBitrate 1500") << "AVI/VideoBitrate=1500" << "cbAviVideoBitrate" << "1500";
-    QTest::newRow("VideoBitrate missing") << "" << "cbAviVideoBitrate" << "2000";
-    QTest::newRow("VideoFPS empty") << "AVI/VideoFPS=" << "cbAviVideoFPS" << "Auto";
-    QTest::newRow("VideoFPS 29.97") << "AVI/VideoFPS=29.97" << "cbAviVideoFPS" << "29.97";
-    QTest::newRow("VideoFPS missing") << "" << "cbAviVideoFPS" << "50";
-    QTest::newRow("EncoderThreads word") << "AVI/EncoderThreads=many" << "cbAviVideoThreads" << "Auto";
-    QTest::newRow("MPG VideoFPS empty") << "MPG/VideoFPS=" << "cbMpgVideoFPS" << "Auto";
-    QTest::newRow("AudioBitrate missing") << "" << "cbAudioBitrate" << "Auto";
-    QTest::newRow("AudioSampling 44100") << "AUDIO/AudioSampling=44100" << "cbAudioSampling" << "44100";
-    QTest::newRow("&quot;") << "ADVANCED/AdditionalParams=-metadata title=&quot;A B&quot;" << "meParams"
+    QTest::newRow("VideoBitrate word") << "AVI/VideoBitrate=fast"
+                                       << "cbAviVideoBitrate"
+                                       << "Auto";
+    QTest::newRow("VideoBitrate empty") << "AVI/VideoBitrate="
+                                        << "cbAviVideoBitrate"
+                                        << "Auto";
+    QTest::newRow("VideoBitrate 1500") << "AVI/VideoBitrate=1500"
+                                       << "cbAviVideoBitrate"
+                                       << "1500";
+    QTest::newRow("VideoBitrate missing") << ""
+                                          << "cbAviVideoBitrate"
+                                          << "2000";
+    QTest::newRow("VideoFPS empty") << "AVI/VideoFPS="
+                                    << "cbAviVideoFPS"
+                                    << "Auto";
+    QTest::newRow("VideoFPS 29.97") << "AVI/VideoFPS=29.97"
+                                    << "cbAviVideoFPS"
+                                    << "29.97";
+    QTest::newRow("VideoFPS missing") << ""
+                                      << "cbAviVideoFPS"
+                                      << "50";
+    QTest::newRow("EncoderThreads word") << "AVI/EncoderThreads=many"
+                                         << "cbAviVideoThreads"
+                                         << "Auto";
+    QTest::newRow("MPG VideoFPS empty") << "MPG/VideoFPS="
+                                        << "cbMpgVideoFPS"
+                                        << "Auto";
+    QTest::newRow("AudioBitrate missing") << ""
+                                          << "cbAudioBitrate"
+                                          << "Auto";
+    QTest::newRow("AudioSampling 44100") << "AUDIO/AudioSampling=44100"
+                                         << "cbAudioSampling"
+                                         << "44100";
+    QTest::newRow("&quot;") << "ADVANCED/AdditionalParams=-metadata title=&quot;A B&quot;"
+                            << "meParams"
                             << "-metadata title=\"A B\"";
-    QTest::newRow("RotateValue 90") << "ADVANCED/RotateValue=90" << "cbRotate" << "90";
-    QTest::newRow("RotateValue word") << "ADVANCED/RotateValue=left" << "cbRotate" << "45";
-    QTest::newRow("OutputFormat mpg") << "MAIN/OutputFormat=mpg" << "pcVideoFormat" << "1";
-    QTest::newRow("OutputFormat other") << "MAIN/OutputFormat=mkv" << "pcVideoFormat" << "0";
-    QTest::newRow("OutputFormat missing") << "" << "pcVideoFormat" << "1";
+    QTest::newRow("RotateValue 90") << "ADVANCED/RotateValue=90"
+                                    << "cbRotate"
+                                    << "90";
+    QTest::newRow("RotateValue word") << "ADVANCED/RotateValue=left"
+                                      << "cbRotate"
+                                      << "45";
+    QTest::newRow("OutputFormat mpg") << "MAIN/OutputFormat=mpg"
+                                      << "pcVideoFormat"
+                                      << "1";
+    QTest::newRow("OutputFormat other") << "MAIN/OutputFormat=mkv"
+                                        << "pcVideoFormat"
+                                        << "0";
+    QTest::newRow("OutputFormat missing") << ""
+                                          << "pcVideoFormat"
+                                          << "1";
 }
 
 void TestProfiles::loadValues()
@@ -507,18 +635,19 @@ void TestProfiles::saveWritesKeysInOrder()
     QCOMPARE(ini.Keys("MAIN"), (QStringList{"AppName", "AppVer", "OutputFormat"}));
     QCOMPARE(ini.Keys("AVI"), (QStringList{"VideoCodec", "VideoBitrate", "VideoFPS", "VideoAspect", "Video2Pass",
                                            "DoNotCopyVideo", "EncoderThreads"}));
-    QCOMPARE(ini.Keys("MPG"), (QStringList{"VideoFormat", "MPEGVersion", "VideoBitrate", "VideoFPS", "Video2Pass",
-                                           "DoNotCopyVideo"}));
-    QCOMPARE(ini.Keys("AUDIO"), (QStringList{"AudioCodec", "AudioBitrate", "AudioSampling", "AudioChannels",
-                                             "DoNotCopyAudio", "Volume"}));
+    QCOMPARE(ini.Keys("MPG"),
+             (QStringList{"VideoFormat", "MPEGVersion", "VideoBitrate", "VideoFPS", "Video2Pass", "DoNotCopyVideo"}));
+    QCOMPARE(ini.Keys("AUDIO"),
+             (QStringList{"AudioCodec", "AudioBitrate", "AudioSampling", "AudioChannels", "DoNotCopyAudio", "Volume"}));
     QCOMPARE(ini.Keys("ADVANCED"),
-             (QStringList{"Resolution", "ResWidth", "ResHeight", "ForceVideoTag", "VideoTag", "CropTop", "CropBottom",
-                          "CropLeft", "CropRight", "AdditionalParams", "Interlacing", "ConvertColors",
-                          "ConvertColorsValue", "Brightness", "BrightnessValue", "Saturation", "SaturationValue",
-                          "FlipHorizontal", "FlipVertical", "Negative", "Rotate", "RotateValue"}));
+             (QStringList{"Resolution",  "ResWidth",        "ResHeight",          "ForceVideoTag", "VideoTag",
+                          "CropTop",     "CropBottom",      "CropLeft",           "CropRight",     "AdditionalParams",
+                          "Interlacing", "ConvertColors",   "ConvertColorsValue", "Brightness",    "BrightnessValue",
+                          "Saturation",  "SaturationValue", "FlipHorizontal",     "FlipVertical",  "Negative",
+                          "Rotate",      "RotateValue"}));
     const QString text = ini.Text();
-    for (const char* line : {"AppName=Corvana", "AppVer=1.5", "OutputFormat=AVI", "VideoCodec=Xvid",
-                             "VideoBitrate=\r", "VideoFPS=\r", "VideoAspect=4:3\r", "AudioCodec=AUTO",
+    for (const char* line : {"AppName=Corvana", "AppVer=1.5", "OutputFormat=AVI", "VideoCodec=Xvid", "VideoBitrate=\r",
+                             "VideoFPS=\r", "VideoAspect=4:3\r", "AudioCodec=AUTO",
                              "AdditionalParams=-metadata title=&quot;A B&quot; -metadata artist=&quot;C&quot;\r",
                              "RotateValue=180", "Volume=100", "Video2Pass=0"})
         QVERIFY2(text.contains(QLatin1String(line)), line);
@@ -624,8 +753,7 @@ void TestProfiles::shippedProfiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QStringList>("fields"); // fields of ProfileFields that differ from the defaults
-    QTest::newRow("DVD PAL") << "DVD_PAL.ini" << 2
-                             << QStringList{"pcVideoFormat=1", "cbMpgVideo=0", "cbMpegVersion=1"};
+    QTest::newRow("DVD PAL") << "DVD_PAL.ini" << 2 << QStringList{"pcVideoFormat=1", "cbMpgVideo=0", "cbMpegVersion=1"};
     QTest::newRow("H.264") << "AVI_H264_High_Quality.ini" << 3
                            << QStringList{"cbAviVideoCodec=2", "cbAviVideoBitrate=4000", "chAviVideo2Pass=1",
                                           "cbAudioCodec=1", "cbAudioBitrate=192"};

@@ -115,7 +115,10 @@ QString Probe(const Fixture& f, const QString& field)
     return it->second();
 }
 
-void WriteIni(const QString& path, const QString& text) { WriteBytes(path, text.toUtf8()); }
+void WriteIni(const QString& path, const QString& text)
+{
+    WriteBytes(path, text.toUtf8());
+}
 
 } // namespace
 
@@ -172,66 +175,167 @@ void TestSettingsFile::loadMain_data()
     QTest::addColumn<QString>("expected");
 
     // Window placement on a 1920 x 1080 screen.
-    QTest::newRow("Left 5000") << "Left=5000" << "Left" << "0";
-    QTest::newRow("Left 1920 stays") << "Left=1920" << "Left" << "1920";
-    QTest::newRow("Left -1000 stays") << "Left=-1000" << "Left" << "-1000";
-    QTest::newRow("Left -3000") << "Left=-3000" << "Left" << "0";
-    QTest::newRow("Top -5") << "Top=-5" << "Top" << "0";
-    QTest::newRow("Top 1081") << "Top=1081" << "Top" << "0";
-    QTest::newRow("Top 1080 stays") << "Top=1080" << "Top" << "1080";
-    QTest::newRow("Width below minimum") << "Width=100" << "Width" << "650";
-    QTest::newRow("Height below minimum") << "Height=100" << "Height" << "400";
-    QTest::newRow("Width as read") << "Width=1200" << "Width" << "1200";
-    QTest::newRow("Maximized") << "Maximized=1" << "Maximized" << "1";
+    QTest::newRow("Left 5000") << "Left=5000"
+                               << "Left"
+                               << "0";
+    QTest::newRow("Left 1920 stays") << "Left=1920"
+                                     << "Left"
+                                     << "1920";
+    QTest::newRow("Left -1000 stays") << "Left=-1000"
+                                      << "Left"
+                                      << "-1000";
+    QTest::newRow("Left -3000") << "Left=-3000"
+                                << "Left"
+                                << "0";
+    QTest::newRow("Top -5") << "Top=-5"
+                            << "Top"
+                            << "0";
+    QTest::newRow("Top 1081") << "Top=1081"
+                              << "Top"
+                              << "0";
+    QTest::newRow("Top 1080 stays") << "Top=1080"
+                                    << "Top"
+                                    << "1080";
+    QTest::newRow("Width below minimum") << "Width=100"
+                                         << "Width"
+                                         << "650";
+    QTest::newRow("Height below minimum") << "Height=100"
+                                          << "Height"
+                                          << "400";
+    QTest::newRow("Width as read") << "Width=1200"
+                                   << "Width"
+                                   << "1200";
+    QTest::newRow("Maximized") << "Maximized=1"
+                               << "Maximized"
+                               << "1";
 
     // Output options; indexes outside the lists fall back to the first item.
-    QTest::newRow("cbOutputExists 2") << "cbOutputExists=2" << "cbOutputExists" << "2";
-    QTest::newRow("cbOutputExists 7") << "cbOutputExists=7" << "cbOutputExists" << "0";
-    QTest::newRow("cbOutputExists -1") << "cbOutputExists=-1" << "cbOutputExists" << "0";
-    QTest::newRow("cbAfterConversion 1") << "cbAfterConversion=1" << "cbAfterConversion" << "1";
-    QTest::newRow("cbAfterConversion 3") << "cbAfterConversion=3" << "cbAfterConversion" << "0";
-    QTest::newRow("OutIn 0") << "OutIn=0" << "OutIn" << "0";
+    QTest::newRow("cbOutputExists 2") << "cbOutputExists=2"
+                                      << "cbOutputExists"
+                                      << "2";
+    QTest::newRow("cbOutputExists 7") << "cbOutputExists=7"
+                                      << "cbOutputExists"
+                                      << "0";
+    QTest::newRow("cbOutputExists -1") << "cbOutputExists=-1"
+                                       << "cbOutputExists"
+                                       << "0";
+    QTest::newRow("cbAfterConversion 1") << "cbAfterConversion=1"
+                                         << "cbAfterConversion"
+                                         << "1";
+    QTest::newRow("cbAfterConversion 3") << "cbAfterConversion=3"
+                                         << "cbAfterConversion"
+                                         << "0";
+    QTest::newRow("OutIn 0") << "OutIn=0"
+                             << "OutIn"
+                             << "0";
 
     // Grid look.
-    QTest::newRow("RowHeight 5") << "RowHeight=5" << "RowHeight" << "12";
-    QTest::newRow("RowHeight 51") << "RowHeight=51" << "RowHeight" << "50";
-    QTest::newRow("RowHeight not a number") << "RowHeight=tall" << "RowHeight" << "30";
-    QTest::newRow("ListFontSize 30") << "ListFontSize=30" << "Font" << "Segoe UI/20/34";
-    QTest::newRow("ListFontSize 13") << "ListFontSize=13" << "Font" << "Segoe UI/13/22";
-    QTest::newRow("ListFontSize 14") << "ListFontSize=14" << "Font" << "Segoe UI/14/34";
-    QTest::newRow("ListFontSize 2") << "ListFontSize=2" << "Font" << "Segoe UI/6/22";
-    QTest::newRow("ListFontName") << "ListFontName=DejaVu Sans\nListFontSize=9" << "Font" << "DejaVu Sans/9/22";
-    QTest::newRow("GridLines fixed default") << "" << "GridLines" << "1";
-    QTest::newRow("GridLines 0") << "GridLines=0" << "GridLines" << "0";
-    QTest::newRow("RowIndicator current default") << "" << "RowIndicator" << "0";
-    QTest::newRow("column width") << "colSize_Width=123" << "width:colSize" << "123";
-    QTest::newRow("column shown") << "colVideoCodec_Visible=1" << "vis:colVideoCodec" << "1";
-    QTest::newRow("colFileName always shown") << "colFileName_Visible=0" << "vis:colFileName" << "1";
-    QTest::newRow("colNo_Position 99") << "colNo_Position=99" << "pos:colNo" << "28";
-    QTest::newRow("colNo_Position 99 shifts") << "colNo_Position=99" << "pos:colActive" << "0";
+    QTest::newRow("RowHeight 5") << "RowHeight=5"
+                                 << "RowHeight"
+                                 << "12";
+    QTest::newRow("RowHeight 51") << "RowHeight=51"
+                                  << "RowHeight"
+                                  << "50";
+    QTest::newRow("RowHeight not a number") << "RowHeight=tall"
+                                            << "RowHeight"
+                                            << "30";
+    QTest::newRow("ListFontSize 30") << "ListFontSize=30"
+                                     << "Font"
+                                     << "Segoe UI/20/34";
+    QTest::newRow("ListFontSize 13") << "ListFontSize=13"
+                                     << "Font"
+                                     << "Segoe UI/13/22";
+    QTest::newRow("ListFontSize 14") << "ListFontSize=14"
+                                     << "Font"
+                                     << "Segoe UI/14/34";
+    QTest::newRow("ListFontSize 2") << "ListFontSize=2"
+                                    << "Font"
+                                    << "Segoe UI/6/22";
+    QTest::newRow("ListFontName") << "ListFontName=DejaVu Sans\nListFontSize=9"
+                                  << "Font"
+                                  << "DejaVu Sans/9/22";
+    QTest::newRow("GridLines fixed default") << ""
+                                             << "GridLines"
+                                             << "1";
+    QTest::newRow("GridLines 0") << "GridLines=0"
+                                 << "GridLines"
+                                 << "0";
+    QTest::newRow("RowIndicator current default") << ""
+                                                  << "RowIndicator"
+                                                  << "0";
+    QTest::newRow("column width") << "colSize_Width=123"
+                                  << "width:colSize"
+                                  << "123";
+    QTest::newRow("column shown") << "colVideoCodec_Visible=1"
+                                  << "vis:colVideoCodec"
+                                  << "1";
+    QTest::newRow("colFileName always shown") << "colFileName_Visible=0"
+                                              << "vis:colFileName"
+                                              << "1";
+    QTest::newRow("colNo_Position 99") << "colNo_Position=99"
+                                       << "pos:colNo"
+                                       << "28";
+    QTest::newRow("colNo_Position 99 shifts") << "colNo_Position=99"
+                                              << "pos:colActive"
+                                              << "0";
 
     // Words read without regard to case, with fixed defaults.
-    QTest::newRow("FileAnalysis quick") << "FileAnalysis=quick" << "FileAnalysis" << "1";
-    QTest::newRow("FileAnalysis NONE") << "FileAnalysis=NONE" << "FileAnalysis" << "0";
-    QTest::newRow("FileAnalysis unknown") << "FileAnalysis=deep" << "FileAnalysis" << "2";
-    QTest::newRow("FileAnalysis missing") << "" << "FileAnalysis" << "2";
-    QTest::newRow("OutputFormat mpg") << "OutputFormat=mpg" << "Mpg" << "1";
-    QTest::newRow("OutputFormat empty") << "OutputFormat=" << "Mpg" << "0";
-    QTest::newRow("OutputFormat missing") << "" << "Mpg" << "0";
-    QTest::newRow("DefaultVideoCodec h.264") << "DefaultVideoCodec= h.264 " << "DefaultCodec" << "2";
-    QTest::newRow("DefaultVideoCodec x264") << "DefaultVideoCodec=x264" << "DefaultCodec" << "0";
-    QTest::newRow("DefaultVideoCodec missing") << "" << "DefaultCodec" << "0";
-    QTest::newRow("expanded fixed default") << "" << "Expanded" << "1";
-    QTest::newRow("icon click 0") << "OpenFileAfterIconClick=0" << "IconClick" << "0";
+    QTest::newRow("FileAnalysis quick") << "FileAnalysis=quick"
+                                        << "FileAnalysis"
+                                        << "1";
+    QTest::newRow("FileAnalysis NONE") << "FileAnalysis=NONE"
+                                       << "FileAnalysis"
+                                       << "0";
+    QTest::newRow("FileAnalysis unknown") << "FileAnalysis=deep"
+                                          << "FileAnalysis"
+                                          << "2";
+    QTest::newRow("FileAnalysis missing") << ""
+                                          << "FileAnalysis"
+                                          << "2";
+    QTest::newRow("OutputFormat mpg") << "OutputFormat=mpg"
+                                      << "Mpg"
+                                      << "1";
+    QTest::newRow("OutputFormat empty") << "OutputFormat="
+                                        << "Mpg"
+                                        << "0";
+    QTest::newRow("OutputFormat missing") << ""
+                                          << "Mpg"
+                                          << "0";
+    QTest::newRow("DefaultVideoCodec h.264") << "DefaultVideoCodec= h.264 "
+                                             << "DefaultCodec"
+                                             << "2";
+    QTest::newRow("DefaultVideoCodec x264") << "DefaultVideoCodec=x264"
+                                            << "DefaultCodec"
+                                            << "0";
+    QTest::newRow("DefaultVideoCodec missing") << ""
+                                               << "DefaultCodec"
+                                               << "0";
+    QTest::newRow("expanded fixed default") << ""
+                                            << "Expanded"
+                                            << "1";
+    QTest::newRow("icon click 0") << "OpenFileAfterIconClick=0"
+                                  << "IconClick"
+                                  << "0";
 
     // Folders, language, read-only keys.
-    QTest::newRow("LastDir existing") << "LastDir=$TMP" << "LastDir" << "$TMP|1";
-    QTest::newRow("LastDir missing folder") << "LastDir=$TMP/nowhere" << "LastDir" << "/current/dir|0";
-    QTest::newRow("LanguageIni") << "LanguageIni=German.ini" << "LanguageIni" << "German.ini|German.ini";
-    QTest::newRow("LanguageIni missing reloads current")
-        << "" << "LanguageIni" << "English.ini|English.ini";
-    QTest::newRow("EscExit 1") << "EscExit=1" << "EscExit" << "1";
-    QTest::newRow("EscExit missing") << "" << "EscExit" << "0";
+    QTest::newRow("LastDir existing") << "LastDir=$TMP"
+                                      << "LastDir"
+                                      << "$TMP|1";
+    QTest::newRow("LastDir missing folder") << "LastDir=$TMP/nowhere"
+                                            << "LastDir"
+                                            << "/current/dir|0";
+    QTest::newRow("LanguageIni") << "LanguageIni=German.ini"
+                                 << "LanguageIni"
+                                 << "German.ini|German.ini";
+    QTest::newRow("LanguageIni missing reloads current") << ""
+                                                         << "LanguageIni"
+                                                         << "English.ini|English.ini";
+    QTest::newRow("EscExit 1") << "EscExit=1"
+                               << "EscExit"
+                               << "1";
+    QTest::newRow("EscExit missing") << ""
+                                     << "EscExit"
+                                     << "0";
 }
 
 void TestSettingsFile::loadMain()
@@ -269,8 +373,10 @@ void TestSettingsFile::columnPositions_data()
 {
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QString>("order"); // the first columns in display order after loading
-    QTest::newRow("colStatus first") << "colStatus_Position=0" << "colStatus,colNo,colActive";
-    QTest::newRow("negative clamps to 0") << "colIcon_Position=-4" << "colIcon,colNo,colActive";
+    QTest::newRow("colStatus first") << "colStatus_Position=0"
+                                     << "colStatus,colNo,colActive";
+    QTest::newRow("negative clamps to 0") << "colIcon_Position=-4"
+                                          << "colIcon,colNo,colActive";
     // Two columns claiming one slot: the later one takes it and shifts the earlier one.
     QTest::newRow("collision") << "colNo_Position=5\ncolActive_Position=5"
                                << "colIcon,colFileName,colDirectory,colSize,colNo,colActive,colDuration";
@@ -365,19 +471,32 @@ void TestSettingsFile::saveWritesKeysInOrder()
     QCOMPARE(ini.Sections(), (QStringList{"MAIN", "PROGRESS"}));
 
     const QStringList keys = ini.Keys(QStringLiteral("MAIN"));
-    const QStringList scalars{"LanguageIni",     "Maximized",
-                              "Left",            "Top",
-                              "Width",           "Height",
-                              "cbOutputExists",  "cbAfterConversion",
-                              "OutIn",           "OutDir",
-                              "KeepFileDates",   "GridLines",
-                              "RowIndicator",    "GridFooter",
-                              "RowHeight",       "AllowRowMoving",
-                              "AllowColumnMoving", "ListFontName",
-                              "ListFontSize",    "FileAnalysis",
-                              "pnConversionSettingsExpanded", "OpenFileAfterIconClick",
-                              "DefaultVideoCodec", "OutputFormat",
-                              "LastDir",         "DragAcceptDirectories"};
+    const QStringList scalars{"LanguageIni",
+                              "Maximized",
+                              "Left",
+                              "Top",
+                              "Width",
+                              "Height",
+                              "cbOutputExists",
+                              "cbAfterConversion",
+                              "OutIn",
+                              "OutDir",
+                              "KeepFileDates",
+                              "GridLines",
+                              "RowIndicator",
+                              "GridFooter",
+                              "RowHeight",
+                              "AllowRowMoving",
+                              "AllowColumnMoving",
+                              "ListFontName",
+                              "ListFontSize",
+                              "FileAnalysis",
+                              "pnConversionSettingsExpanded",
+                              "OpenFileAfterIconClick",
+                              "DefaultVideoCodec",
+                              "OutputFormat",
+                              "LastDir",
+                              "DragAcceptDirectories"};
     QCOMPARE(keys.mid(0, scalars.size()), scalars);
     QCOMPARE(keys.size(), scalars.size() + 29 + 29 + 27);
     QCOMPARE(keys.at(scalars.size()), QStringLiteral("colNo_Width"));

@@ -1,9 +1,12 @@
-// corvana-cli command: the FFmpeg command-line preview for the default encoder settings or a profile.
+// corvana-cli command: the FFmpeg command-line preview for the default encoder settings or a profile, for a
+// file or with placeholders.
 
 #include "app/cli.h"
 
+#include "core/appparams.h"
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
+#include "media/ffanalysis.h"
 #include "media/videofileinfo.h"
 #include "settings/profiles.h"
 
@@ -54,7 +57,10 @@ int RunCommand(const QStringList& args, const GlobalOptions&)
             return 1;
         }
         input = fi.absoluteFilePath();
-        src.FileName = input;
+        if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile())
+            Err(QStringLiteral("corvana-cli command: warning: FFmpeg not found (give it with --ffmpeg PATH); "
+                               "the file is not analysed"));
+        src = GetVideoFileInfo(input, AppParams.ffmpeg);
     }
 
     bool failed = false;

@@ -5,6 +5,7 @@
 #include "core/appparams.h"
 #include "media/ffanalysis.h"
 #include "media/inforeport.h"
+#include "media/mediainfolib.h"
 
 #include <QFileInfo>
 
@@ -33,7 +34,8 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
         Err(QStringLiteral("corvana-cli info: no file given (usage: corvana-cli info FILE...)"));
         return 2;
     }
-    if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile())
+    const bool haveFFmpeg = !AppParams.ffmpeg.isEmpty() && QFileInfo(AppParams.ffmpeg).isFile();
+    if (!haveFFmpeg)
         Err(QStringLiteral("corvana-cli info: warning: FFmpeg not found (give it with --ffmpeg PATH); "
                            "the reports hold only what the MediaInfo library gives"));
 
@@ -53,7 +55,14 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
         }
         try {
             const QString path = fi.absoluteFilePath();
-            TVideoFileInfo vfi = GetVideoFileInfo(path, AppParams.ffmpeg);
+            TVideoFileInfo vfi;
+            if (haveFFmpeg) {
+                vfi = GetVideoFileInfo(path, AppParams.ffmpeg);
+            } else { // the library alone still describes the file
+                vfi.FileName = path;
+                vfi.FileSize = MediaFileSize(path);
+                ReadMediaInfo(path, AppParams.MediaInfoDll, vfi);
+            }
             QString text = GetInfoAsText(vfi);
             text.replace(QLatin1String("\r\n"), QLatin1String("\n")); // a terminal's lines end in LF
             if (!first)

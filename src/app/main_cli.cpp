@@ -3,6 +3,7 @@
 #include "app/cli.h"
 
 #include "core/appparams.h"
+#include "core/textcodec.h"
 #include "core/version.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ static void PrintHelp()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    EnsureUtf8CType();
     QCoreApplication::setApplicationName(QString::fromLatin1(AppName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
 

@@ -28,6 +28,10 @@ bool IsValidUtf8(const QByteArray& bytes);
 /// Splits text into lines at CR LF, LF or CR. A final line break does not add an empty line.
 QStringList SplitLines(const QString& text);
 
+/// Makes the C library's character type UTF-8 when the environment's locale is not (e.g. LANG=C), so that
+/// libraries taking wide-character file names (MediaInfo) can open non-ASCII paths. Qt already assumes UTF-8.
+void EnsureUtf8CType();
+
 /// Reads a whole text file with DecodeText; throws std::system_error when it cannot be read.
 DecodedText ReadTextFile(const QString& path);
 

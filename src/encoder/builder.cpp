@@ -309,7 +309,7 @@ QString GetAudioParamsStr(const TEncoderParams& es, const TVideoFileInfo& src)
             s += QStringLiteral(" -ac 2");
         } else if (codec == 1 || codec == 2 || codec == 5 || codec == 6) {
             // These encoders take at most two channels: mix the chosen track down.
-            const int count = src.NumberOfAudioStreams;
+            const int count = std::min<int>(src.NumberOfAudioStreams, MaxAudioStreams);
             const int k = es.cbAudioTrackNo < 1 || es.cbAudioTrackNo > count ? 1 : es.cbAudioTrackNo;
             if (count > 0 && src.AudioStreams[std::size_t(k - 1)].Channels > 2)
                 s += QStringLiteral(" -ac 2");

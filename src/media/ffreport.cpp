@@ -115,8 +115,8 @@ void ParseVideoLine(const QString& line, const QStringList& items, const TVideoF
         if (const auto fps = FrameRateOf(item(5)))
             v.FPS = *fps;
 
-    if (v.Bitrate > 0 && v.Width != 0 && v.Height != 0 && v.FPS > 0)
-        v.BitsPerPixel = v.Bitrate * 1000.0 / (double(v.Width) * v.Height * v.FPS);
+    if (const auto bpp = ComputeBitsPerPixel(v.Bitrate, v.Width, v.Height, v.FPS))
+        v.BitsPerPixel = *bpp;
     v.Frames = Saturate<std::uint32_t>(Round(vfi.Seconds * v.FPS));
 }
 

@@ -12,19 +12,13 @@ namespace {
 
 const QLatin1String kCrLf("\r\n");
 
-QString Num(std::int64_t v) { return QString::number(v); }
-QString Grouped(std::int64_t v) { return IntToStrSep(v); }
-
-// Fills the report's title like the string tables' expansion: escapes, then the first "%s".
-QString ExpandTitle(QString text, const QString& title)
+QString Num(std::int64_t v)
 {
-    text.replace(QLatin1String("\\n"), kCrLf).replace(QLatin1String("\\t"), QLatin1String("\t"));
-    for (const QString& arg : {title, QString()}) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at >= 0)
-            text.replace(at, 2, arg);
-    }
-    return text;
+    return QString::number(v);
+}
+QString Grouped(std::int64_t v)
+{
+    return IntToStrSep(v);
 }
 
 QString StreamSizeValue(const QString& sizeStr, int percent)
@@ -45,7 +39,7 @@ void AddLines(QStringList& out, const std::vector<TInfoLine>& lines)
 
 } // namespace
 
-QString ScanTypeText(const QString& scanType, const TInfoReportTexts& texts)
+QString ScanTypeText(const QString& scanType, const TFileInfoModuleStrings& texts)
 {
     const QString t = scanType.trimmed().toLower();
     if (t == QLatin1String("interlaced"))
@@ -55,7 +49,7 @@ QString ScanTypeText(const QString& scanType, const TInfoReportTexts& texts)
     return scanType;
 }
 
-std::vector<TInfoLine> GeneralInfoLines(const TVideoFileInfo& vfi, const TInfoReportTexts& texts)
+std::vector<TInfoLine> GeneralInfoLines(const TVideoFileInfo& vfi, const TFileInfoModuleStrings& texts)
 {
     QString format = vfi.Format;
     if (!vfi.FormatInfo.isEmpty())
@@ -71,7 +65,7 @@ std::vector<TInfoLine> GeneralInfoLines(const TVideoFileInfo& vfi, const TInfoRe
     };
 }
 
-std::vector<TInfoLine> VideoStreamLines(const TVideoStreamInfo& v, const TInfoReportTexts& texts)
+std::vector<TInfoLine> VideoStreamLines(const TVideoStreamInfo& v, const TFileInfoModuleStrings& texts)
 {
     const QString bitrate = Grouped(v.Bitrate);
     return {
@@ -92,7 +86,7 @@ std::vector<TInfoLine> VideoStreamLines(const TVideoStreamInfo& v, const TInfoRe
     };
 }
 
-std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TInfoReportTexts& texts)
+std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TFileInfoModuleStrings& texts)
 {
     const QString bitrate = Grouped(a.Bitrate);
     const QString sampling = Grouped(a.SamplingRate);
@@ -108,8 +102,7 @@ std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TInfoRe
         {texts.lblAudioFrames, QStringLiteral("~ ") + Grouped(a.Frames), true},
         {texts.lblVideoDelay, Num(a.VideoDelay) + QStringLiteral(" ms")},
         {texts.lblAudioLanguage, a.Language},
-        {texts.lblAudioStreamSize,
-         hasSize ? StreamSizeValue(a.StreamSizeStr, a.StreamSizeInPercent) : QString()},
+        {texts.lblAudioStreamSize, hasSize ? StreamSizeValue(a.StreamSizeStr, a.StreamSizeInPercent) : QString()},
         {texts.lblAudioEncodedLibrary, a.EncodedLibrary},
         {texts.lblAudioStreamIndex, Num(a.StreamIndex)},
     };
@@ -124,10 +117,10 @@ std::pair<QString, QString> SplitStreamLine(const QString& line)
     return {line.left(second).trimmed(), line.mid(second + 1).trimmed()};
 }
 
-QString GetInfoAsText(const TVideoFileInfo& vfi, const TInfoReportTexts& texts)
+QString GetInfoAsText(const TVideoFileInfo& vfi, const TFileInfoModuleStrings& texts)
 {
     QStringList out;
-    out << ExpandTitle(texts.Report_Info, QString::fromLatin1(AppFullName));
+    out << ExpandLangText(texts.Report_Info, QString::fromLatin1(AppFullName));
     out << QString::fromLatin1(MakerSite) + QStringLiteral("/products/corvana/");
     out << QString();
     out << texts.Report_File + QLatin1Char(' ') + vfi.FileName;

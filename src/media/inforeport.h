@@ -1,7 +1,7 @@
 #pragma once
 /// The text report on an analysed file, and the value texts the file information window shares with it.
 
-#include "media/inforeporttexts.h"
+#include "lang/appstrings.h"
 #include "media/videofileinfo.h"
 
 #include <QString>
@@ -24,13 +24,13 @@ struct TInfoLine
 
 /// The general lines after the size and CRC: duration, overall bit rate, format, encoded application and the
 /// three stream counts, with their values as the window shows them.
-std::vector<TInfoLine> GeneralInfoLines(const TVideoFileInfo& vfi, const TInfoReportTexts& texts);
+std::vector<TInfoLine> GeneralInfoLines(const TVideoFileInfo& vfi, const TFileInfoModuleStrings& texts);
 /// The lines of one video / audio stream (the codec without its identifier).
-std::vector<TInfoLine> VideoStreamLines(const TVideoStreamInfo& v, const TInfoReportTexts& texts);
-std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TInfoReportTexts& texts);
+std::vector<TInfoLine> VideoStreamLines(const TVideoStreamInfo& v, const TFileInfoModuleStrings& texts);
+std::vector<TInfoLine> AudioStreamLines(const TAudioStreamInfo& a, const TFileInfoModuleStrings& texts);
 
 /// The library's scan type, with "interlaced" / "progressive" (any case, blanks around) translated.
-QString ScanTypeText(const QString& scanType, const TInfoReportTexts& texts);
+QString ScanTypeText(const QString& scanType, const TFileInfoModuleStrings& texts);
 
 /// A stream line split for the stream grid: the text before its second ":" and the text after it (both
 /// trimmed); a line without two colons gives an empty first part and the whole line.
@@ -38,6 +38,6 @@ std::pair<QString, QString> SplitStreamLine(const QString& line);
 
 /// The report, every line ending in CR LF. Reads the file's CRC-32 when FileSize is at most 300 MiB and throws
 /// std::system_error when that read fails (a file that has gone away).
-QString GetInfoAsText(const TVideoFileInfo& vfi, const TInfoReportTexts& texts = {});
+QString GetInfoAsText(const TVideoFileInfo& vfi, const TFileInfoModuleStrings& texts = AppStrings.FileInfo);
 
 } // namespace crvn

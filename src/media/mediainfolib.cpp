@@ -60,7 +60,10 @@ const MediaInfoApi* LibraryFor(const QString& path)
     return &g_libs.emplace(path, api).first->second;
 }
 
-QString FromWide(const wchar_t* s) { return s ? QString::fromWCharArray(s) : QString(); }
+QString FromWide(const wchar_t* s)
+{
+    return s ? QString::fromWCharArray(s) : QString();
+}
 
 // The library's "Duration" is whole milliseconds in most containers, but some (WebM, MPEG-TS) give it with
 // decimals ("1003.000000"); both are read, the latter rounded.
@@ -112,8 +115,8 @@ void FillVideo(const MediaInfoGetter& get, int i, TVideoStreamInfo& v)
         v.FPS = *fps;
     if (const auto frames = TextToInt(val("FrameCount")))
         v.Frames = Saturate<std::uint32_t>(*frames);
-    if (v.Bitrate > 0 && v.Width != 0 && v.Height != 0 && v.FPS > 0)
-        v.BitsPerPixel = v.Bitrate * 1000.0 / (double(v.Width) * v.Height * v.FPS);
+    if (const auto bpp = ComputeBitsPerPixel(v.Bitrate, v.Width, v.Height, v.FPS))
+        v.BitsPerPixel = *bpp;
     if (const auto bpp = NormalizedNumber(val("Bits-(Pixel*Frame)")))
         v.BitsPerPixel = *bpp;
     v.ScanType = val("ScanType/String");
@@ -202,7 +205,10 @@ std::int64_t MediaFileSize(const QString& fileName)
     return fi.isFile() ? fi.size() : 0;
 }
 
-bool LoadMediaInfoLibrary(const QString& path) { return !path.isEmpty() && LibraryFor(path) != nullptr; }
+bool LoadMediaInfoLibrary(const QString& path)
+{
+    return !path.isEmpty() && LibraryFor(path) != nullptr;
+}
 
 void FillFromMediaInfo(const MediaInfoGetter& get, TVideoFileInfo& vfi)
 {

@@ -36,7 +36,10 @@ QString NormalizeNumberText(QString s)
     return s;
 }
 
-std::optional<double> NormalizedNumber(const QString& s) { return TextToNumber(NormalizeNumberText(s)); }
+std::optional<double> NormalizedNumber(const QString& s)
+{
+    return TextToNumber(NormalizeNumberText(s));
+}
 
 QString SizeText(QString s)
 {
@@ -60,6 +63,13 @@ StreamSizeText SplitStreamSizeText(const QString& s)
     if (close >= 0)
         rest.remove(close, 2);
     return {t.left(open).trimmed(), TextToInt(rest)};
+}
+
+std::optional<double> ComputeBitsPerPixel(std::int32_t kbps, int width, int height, double fps)
+{
+    if (kbps <= 0 || width == 0 || height == 0 || fps <= 0)
+        return std::nullopt;
+    return kbps * 1000.0 / (double(width) * height * fps);
 }
 
 } // namespace crvn

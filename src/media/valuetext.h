@@ -33,6 +33,9 @@ struct StreamSizeText
 };
 StreamSizeText SplitStreamSizeText(const QString& s);
 
+/// Bits per pixel and frame of a video stream: kbit/s × 1000 / (width × height × fps); nothing when a factor is 0.
+std::optional<double> ComputeBitsPerPixel(std::int32_t kbps, int width, int height, double fps);
+
 /// Stores v in a narrower unsigned or signed field, limited to the field's range.
 template <class T> T Saturate(std::int64_t v)
 {

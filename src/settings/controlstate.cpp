@@ -46,9 +46,9 @@ void Filters(Pass& p, const EncoderSettings& es, bool f)
 
 constexpr std::initializer_list<C> kResolutionSize = {C::udResWidth, C::edResWidth, C::udResHeight, C::edResHeight,
                                                       C::lblResX};
-constexpr std::initializer_list<C> kGeometry = {C::cbResolution, C::edCropTop,  C::udCropTop,
+constexpr std::initializer_list<C> kGeometry = {C::cbResolution, C::edCropTop,    C::udCropTop,
                                                 C::edCropBottom, C::udCropBottom, C::edCropLeft,
-                                                C::udCropLeft,   C::edCropRight, C::udCropRight};
+                                                C::udCropLeft,   C::edCropRight,  C::udCropRight};
 
 } // namespace
 
@@ -85,9 +85,9 @@ TControlStates InitControls(const TControlInputs& in, const EncoderSettings& es,
           custom);
     p.Set({C::chMpgVideo2Pass, C::lblMpgVideo, C::cbMpgVideo, C::lblMpgInfo}, true);
     if (es.chMpgVideoDontCopy) {
-        p.Disable({C::lblMpgVideoBitrate, C::lblMpgVideoKbps, C::cbMpgVideoBitrate, C::lblMpgVideoFPS,
-                   C::cbMpgVideoFPS, C::lblMpegVersion, C::cbMpegVersion, C::chMpgVideo2Pass, C::lblMpgVideo,
-                   C::cbMpgVideo, C::lblMpgInfo});
+        p.Disable({C::lblMpgVideoBitrate, C::lblMpgVideoKbps, C::cbMpgVideoBitrate, C::lblMpgVideoFPS, C::cbMpgVideoFPS,
+                   C::lblMpegVersion, C::cbMpegVersion, C::chMpgVideo2Pass, C::lblMpgVideo, C::cbMpgVideo,
+                   C::lblMpgInfo});
     }
 
     // AVI page.
@@ -155,7 +155,10 @@ TControlStates InitControls(const TControlInputs& in, const EncoderSettings& es,
     return s;
 }
 
-void DisableAll(TMainWindowLock& lock) { lock.Locked = true; }
+void DisableAll(TMainWindowLock& lock)
+{
+    lock.Locked = true;
+}
 
 TControlStates EnableAll(TMainWindowLock& lock, TControlInputs in, const EncoderSettings& es,
                          const TMainModuleStrings& texts)

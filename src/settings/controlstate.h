@@ -13,6 +13,7 @@
 namespace crvn {
 
 // The actions and controls the rules switch, named as in the main window.
+// clang-format off
 #define CRVN_RULED_CONTROLS(X)                                                                                       \
     X(actSaveFileList) X(actClearFileList) X(actShowHideFileInfo) X(actInvertSelection) X(actUncheckSelected)        \
     X(actCheckSelected) X(actSaveBat) X(actConvert) X(btnConvert) X(actRemoveChecked) X(actCheckAll)                 \
@@ -33,6 +34,7 @@ namespace crvn {
     X(tbSaturation) X(lblSaturationValue) X(chFlipHorizontal) X(chFlipVertical) X(chNegative) X(chRotate)            \
     X(cbRotate)                                                                                                      \
     X(edOutDir) X(actBrowseOutDir) X(actExploreOutDir)
+// clang-format on
 
 #define CRVN_ENUM_ITEM(name) name,
 enum class TRuledControl : int { CRVN_RULED_CONTROLS(CRVN_ENUM_ITEM) Count };
@@ -96,8 +98,7 @@ struct TMainWindowLock
 };
 
 /// The containers the lock disables.
-inline constexpr const char* LockedContainers[] = {"tbMain", "ng", "pnMid", "pnVideo", "pnAudio",
-                                                   "pnAdvancedSettings"};
+inline constexpr const char* LockedContainers[] = {"tbMain", "ng", "pnMid", "pnVideo", "pnAudio", "pnAdvancedSettings"};
 
 /// Locks the window when a conversion starts.
 void DisableAll(TMainWindowLock& lock);

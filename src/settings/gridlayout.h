@@ -45,11 +45,11 @@ enum TGridColumn : int {
 /// Built-in look of one column.
 struct TGridColumnDef
 {
-    const char* Name;  ///< also the prefix of its settings keys ("colVideoFPS_Width")
-    int Width;         ///< pixels
-    int Position;      ///< display order
+    const char* Name; ///< also the prefix of its settings keys ("colVideoFPS_Width")
+    int Width;        ///< pixels
+    int Position;     ///< display order
     bool Visible;
-    bool CanHide;      ///< colActive and colFileName are always shown
+    bool CanHide; ///< colActive and colFileName are always shown
 };
 
 inline constexpr TGridColumnDef GridColumns[] = {
@@ -100,7 +100,10 @@ inline constexpr int MinListFontSize = 6;
 inline constexpr int MaxListFontSize = 20;
 
 /// Header height for a list font size: 22 pixels up to 13 points, 34 from 14 on.
-constexpr int HeaderHeightForFontSize(int size) { return size >= 14 ? 34 : 22; }
+constexpr int HeaderHeightForFontSize(int size)
+{
+    return size >= 14 ? 34 : 22;
+}
 
 /// Everything of the file list that the settings file keeps. Positions always form a permutation of 0..28.
 struct TGridLayout

@@ -25,7 +25,8 @@ bool IsHexDigits(const QString& s)
 {
     if (s.isEmpty())
         return false;
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c); });
+    return std::all_of(s.begin(), s.end(),
+                       [](QChar c) { return c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c); });
 }
 
 bool HexColor(const QString& digits, TColor& color)

@@ -4,6 +4,7 @@
 #include "core/textcodec.h"
 #include "core/version.h"
 #include "encoder/builder.h"
+#include "settings/keytable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,31 +19,16 @@ namespace crvn {
 
 namespace {
 
-enum class Kind { Bool, Int, Str };
-enum KeyFlags : unsigned { ReadWrite = 0, WriteOnly = 1 };
-
-struct Value
-{
-    int Int = 0;
-    QString Str;
-};
-Value B(bool v) { return {v ? 1 : 0, {}}; }
-Value I(int v) { return {v, {}}; }
-Value S(const QString& v) { return {0, v}; }
-
-using Getter = Value (*)(const EncoderSettings&);
-using Putter = void (*)(EncoderSettings&, const Value&);
-
-struct KeyDef
-{
-    const char* Section;
-    const char* Name;
-    Kind Type;
-    unsigned Flags;
-    const char* FixedDefault; // nullptr: the current setting is the default
-    Getter Get;
-    Putter Put;
-};
+using keytable::B;
+using keytable::I;
+using keytable::Kind;
+using keytable::ReadKey;
+using keytable::ReadWrite;
+using keytable::S;
+using keytable::Value;
+using keytable::WriteKey;
+using keytable::WriteOnly;
+using KeyDef = keytable::KeyDef<EncoderSettings>;
 
 bool IsInteger(const QString& text)
 {
@@ -50,12 +36,27 @@ bool IsInteger(const QString& text)
     return IniFile::ParseInt(text, v);
 }
 
-QString IntegerOrEmpty(const QString& text) { return IsInteger(text) ? text.trimmed() : QString(); }
-QString IntegerOrAuto(const QString& text) { return IsInteger(text) ? text : AutoText(); }
-QString AutoAsEmpty(const QString& text) { return IsAutoText(text) ? QString() : text; }
-QString EmptyAsAuto(const QString& text) { return text.isEmpty() ? AutoText() : text; }
+QString IntegerOrEmpty(const QString& text)
+{
+    return IsInteger(text) ? text.trimmed() : QString();
+}
+QString IntegerOrAuto(const QString& text)
+{
+    return IsInteger(text) ? text : AutoText();
+}
+QString AutoAsEmpty(const QString& text)
+{
+    return IsAutoText(text) ? QString() : text;
+}
+QString EmptyAsAuto(const QString& text)
+{
+    return text.isEmpty() ? AutoText() : text;
+}
 
-int InRange(int v, int lo, int hi, int fallback) { return v >= lo && v <= hi ? v : fallback; }
+int InRange(int v, int lo, int hi, int fallback)
+{
+    return v >= lo && v <= hi ? v : fallback;
+}
 
 int CodecIndex(const QString& text, int count, int (*byName)(const QString&, int), int fallback)
 {
@@ -84,7 +85,9 @@ constexpr KeyDef kProfileKeys[] = {
     {"MAIN", "AppVer", Kind::Str, WriteOnly, nullptr,
      [](const EncoderSettings&) { return S(QString::fromLatin1(AppVersion)); }, nullptr},
     {"MAIN", "OutputFormat", Kind::Str, ReadWrite, nullptr,
-     [](const EncoderSettings& e) { return S(e.pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
+     [](const EncoderSettings& e) {
+         return S(e.pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI"));
+     },
      [](EncoderSettings& e, const Value& v) {
          e.pcVideoFormat = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0 ? tsMpg : tsAvi;
      }},
@@ -155,7 +158,8 @@ constexpr KeyDef kProfileKeys[] = {
     {"AUDIO", "Volume", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.tbAudioVolume); },
      [](EncoderSettings& e, const Value& v) { e.tbAudioVolume = std::clamp(v.Int, 1, 300); }},
 
-    {"ADVANCED", "Resolution", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.cbResolution); },
+    {"ADVANCED", "Resolution", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.cbResolution); },
      [](EncoderSettings& e, const Value& v) {
          e.cbResolution = InRange(v.Int, 0, 1 + int(EncoderLists.Resolutions.size()), 0);
      }},
@@ -170,7 +174,8 @@ constexpr KeyDef kProfileKeys[] = {
      [](EncoderSettings& e, const Value& v) { e.cbVideoTag = v.Str; }},
     {"ADVANCED", "CropTop", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropTop); },
      [](EncoderSettings& e, const Value& v) { e.udCropTop = std::clamp(v.Int, 0, 5000); }},
-    {"ADVANCED", "CropBottom", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropBottom); },
+    {"ADVANCED", "CropBottom", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.udCropBottom); },
      [](EncoderSettings& e, const Value& v) { e.udCropBottom = std::clamp(v.Int, 0, 5000); }},
     {"ADVANCED", "CropLeft", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.udCropLeft); },
      [](EncoderSettings& e, const Value& v) { e.udCropLeft = std::clamp(v.Int, 0, 5000); }},
@@ -178,8 +183,11 @@ constexpr KeyDef kProfileKeys[] = {
      [](EncoderSettings& e, const Value& v) { e.udCropRight = std::clamp(v.Int, 0, 5000); }},
     {"ADVANCED", "AdditionalParams", Kind::Str, ReadWrite, "",
      [](const EncoderSettings& e) { return S(JoinedParams(e.meParams)); },
-     [](EncoderSettings& e, const Value& v) { e.meParams = QString(v.Str).replace(QLatin1String("&quot;"), QLatin1String("\"")); }},
-    {"ADVANCED", "Interlacing", Kind::Int, ReadWrite, nullptr, [](const EncoderSettings& e) { return I(e.cbInterlacing); },
+     [](EncoderSettings& e, const Value& v) {
+         e.meParams = QString(v.Str).replace(QLatin1String("&quot;"), QLatin1String("\""));
+     }},
+    {"ADVANCED", "Interlacing", Kind::Int, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return I(e.cbInterlacing); },
      [](EncoderSettings& e, const Value& v) { e.cbInterlacing = InRange(v.Int, 0, 2, 0); }},
     {"ADVANCED", "ConvertColors", Kind::Bool, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return B(e.chConvertColors); },
@@ -187,12 +195,14 @@ constexpr KeyDef kProfileKeys[] = {
     {"ADVANCED", "ConvertColorsValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.cbConvertColors); },
      [](EncoderSettings& e, const Value& v) { e.cbConvertColors = InRange(v.Int, 0, 1, 0); }},
-    {"ADVANCED", "Brightness", Kind::Bool, ReadWrite, nullptr, [](const EncoderSettings& e) { return B(e.chBrightness); },
+    {"ADVANCED", "Brightness", Kind::Bool, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return B(e.chBrightness); },
      [](EncoderSettings& e, const Value& v) { e.chBrightness = v.Int != 0; }},
     {"ADVANCED", "BrightnessValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.tbBrightness); },
      [](EncoderSettings& e, const Value& v) { e.tbBrightness = InRange(v.Int, -20, 20, 0); }},
-    {"ADVANCED", "Saturation", Kind::Bool, ReadWrite, nullptr, [](const EncoderSettings& e) { return B(e.chSaturation); },
+    {"ADVANCED", "Saturation", Kind::Bool, ReadWrite, nullptr,
+     [](const EncoderSettings& e) { return B(e.chSaturation); },
      [](EncoderSettings& e, const Value& v) { e.chSaturation = v.Int != 0; }},
     {"ADVANCED", "SaturationValue", Kind::Int, ReadWrite, nullptr,
      [](const EncoderSettings& e) { return I(e.tbSaturation); },
@@ -215,73 +225,26 @@ constexpr KeyDef kProfileKeys[] = {
 // Sections are read in another order than written, and ADVANCED in its own key order.
 constexpr const char* kReadSections[] = {"MAIN", "AVI", "AUDIO", "MPG", "ADVANCED"};
 constexpr const char* kAdvancedReadOrder[] = {
-    "Resolution",       "ResWidth",        "ResHeight",    "ForceVideoTag",   "VideoTag",
-    "CropTop",          "CropBottom",      "CropLeft",     "CropRight",       "AdditionalParams",
-    "Interlacing",      "Saturation",      "SaturationValue", "Brightness",   "BrightnessValue",
-    "FlipHorizontal",   "FlipVertical",    "Negative",     "Rotate",          "RotateValue",
-    "ConvertColors",    "ConvertColorsValue",
+    "Resolution",      "ResWidth",    "ResHeight",       "ForceVideoTag",      "VideoTag",     "CropTop",
+    "CropBottom",      "CropLeft",    "CropRight",       "AdditionalParams",   "Interlacing",  "Saturation",
+    "SaturationValue", "Brightness",  "BrightnessValue", "FlipHorizontal",     "FlipVertical", "Negative",
+    "Rotate",          "RotateValue", "ConvertColors",   "ConvertColorsValue",
 };
 static_assert(std::ptrdiff_t(std::size(kAdvancedReadOrder)) ==
                   std::count_if(std::begin(kProfileKeys), std::end(kProfileKeys),
                                 [](const KeyDef& k) { return std::string_view(k.Section) == "ADVANCED"; }),
               "every ADVANCED key is read exactly once");
 
-Value CurrentOrFixed(const KeyDef& k, const EncoderSettings& e)
-{
-    if (!k.FixedDefault)
-        return k.Get(e);
-    if (k.Type == Kind::Str)
-        return S(QString::fromLatin1(k.FixedDefault));
-    return I(QString::fromLatin1(k.FixedDefault).toInt());
-}
-
-void ReadKey(const IniFile& ini, const KeyDef& k, EncoderSettings& e)
-{
-    const Value def = CurrentOrFixed(k, e);
-    const QString section = QString::fromLatin1(k.Section);
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        k.Put(e, B(ini.ReadBool(section, name, def.Int != 0)));
-        break;
-    case Kind::Int:
-        k.Put(e, I(ini.ReadInteger(section, name, def.Int)));
-        break;
-    case Kind::Str:
-        k.Put(e, S(ini.ReadString(section, name, def.Str)));
-        break;
-    }
-}
-
-void WriteKey(IniFile& ini, const KeyDef& k, const EncoderSettings& e)
-{
-    const Value v = k.Get(e);
-    const QString section = QString::fromLatin1(k.Section);
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        ini.WriteBool(section, name, v.Int != 0);
-        break;
-    case Kind::Int:
-        ini.WriteInteger(section, name, v.Int);
-        break;
-    case Kind::Str:
-        ini.WriteString(section, name, v.Str);
-        break;
-    }
-}
-
 const KeyDef& AdvancedKey(std::string_view name)
 {
-    return *std::find_if(std::begin(kProfileKeys), std::end(kProfileKeys), [&](const KeyDef& k) {
-        return std::string_view(k.Section) == "ADVANCED" && name == k.Name;
-    });
+    return *std::find_if(std::begin(kProfileKeys), std::end(kProfileKeys),
+                         [&](const KeyDef& k) { return std::string_view(k.Section) == "ADVANCED" && name == k.Name; });
 }
 
 bool SameFolder(const QString& a, const QString& b)
 {
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()).compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()),
-                                                                    Qt::CaseInsensitive) == 0;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -329,8 +292,7 @@ bool SaveLastSessionProfile(const EncoderSettings& es, const TAppParams& ap)
     }
 }
 
-bool actLoadSelectedProfile(int entry, EncoderSettings& es, const TAppParams& ap,
-                            const std::vector<TProfileInfo>& list)
+bool actLoadSelectedProfile(int entry, EncoderSettings& es, const TAppParams& ap, const std::vector<TProfileInfo>& list)
 {
     const TProfileChoice choice = ProfileForEntry(entry, ap, list);
     switch (choice.Action) {
@@ -367,6 +329,9 @@ TProfileComboUpdate actSaveProfile(const QString& fileName, const EncoderSetting
     return update;
 }
 
-bool actLoadProfile(const QString& fileName, EncoderSettings& es) { return LoadProfile(fileName, es); }
+bool actLoadProfile(const QString& fileName, EncoderSettings& es)
+{
+    return LoadProfile(fileName, es);
+}
 
 } // namespace crvn

@@ -49,8 +49,8 @@ bool cbProfileNewChange(int entry, EncoderSettings& es, const TAppParams& ap = A
 
 /// "Save encoder settings..." after the dialog: saves (failures are thrown to the caller) and, for a file in
 /// the profiles folder, lists the profiles again and selects the saved one.
-TProfileComboUpdate actSaveProfile(const QString& fileName, const EncoderSettings& es,
-                                   const TAppParams& ap = AppParams, std::vector<TProfileInfo>& list = ProfileList,
+TProfileComboUpdate actSaveProfile(const QString& fileName, const EncoderSettings& es, const TAppParams& ap = AppParams,
+                                   std::vector<TProfileInfo>& list = ProfileList,
                                    const TMainModuleStrings& texts = AppStrings.Main);
 
 /// "Load encoder settings..." after the dialog: loads any profile file, listed or not; the combo box

@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "lang/appstrings.h"
 #include "lang/langswitch.h"
+#include "settings/keytable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,36 +22,19 @@ namespace {
 const QString kMain = QStringLiteral("MAIN");
 const QString kProgress = QStringLiteral("PROGRESS");
 
-enum class Kind { Bool, Int, Str };
-enum KeyFlags : unsigned {
-    ReadWrite = 0,
-    ReadOnly = 1,  // a user edits it by hand; the program never writes it
-    WriteOnly = 2, // kept for the user's information; never applied
-    Bounds = 4,    // left as it is in the file while the window is maximised
-};
+using keytable::B;
+using keytable::I;
+using keytable::Kind;
+using keytable::ReadKey;
+using keytable::ReadOnly;
+using keytable::ReadWrite;
+using keytable::S;
+using keytable::Value;
+using keytable::WriteKey;
+using keytable::WriteOnly;
+using KeyDef = keytable::KeyDef<TSettingsBinding>;
 
-struct Value
-{
-    int Int = 0;
-    QString Str;
-};
-Value B(bool v) { return {v ? 1 : 0, {}}; }
-Value I(int v) { return {v, {}}; }
-Value S(const QString& v) { return {0, v}; }
-
-using Getter = Value (*)(const TSettingsBinding&);
-using Putter = void (*)(TSettingsBinding&, const Value&);
-
-struct KeyDef
-{
-    const char* Name;
-    Kind Type;
-    unsigned Flags;
-    const char* FixedDefault; // nullptr: the state the program holds is the default
-    Getter Get;               // the value written, and the default unless Default says otherwise
-    Putter Put;               // applies a read value, with its corrections
-    Getter Default = nullptr;
-};
+constexpr unsigned Bounds = 8; // left as it is in the file while the window is maximised
 
 bool IsFile(const QString& path)
 {
@@ -60,14 +44,32 @@ bool IsFile(const QString& path)
     return fi.exists() && !fi.isDir();
 }
 
-QString FullPath(const QString& path) { return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(); }
+QString FullPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
 
-TMainSettings& M(TSettingsBinding& b) { return *b.Main; }
-const TMainSettings& M(const TSettingsBinding& b) { return *b.Main; }
-EncoderSettings& E(TSettingsBinding& b) { return *b.Encoder; }
-const EncoderSettings& E(const TSettingsBinding& b) { return *b.Encoder; }
+TMainSettings& M(TSettingsBinding& b)
+{
+    return *b.Main;
+}
+const TMainSettings& M(const TSettingsBinding& b)
+{
+    return *b.Main;
+}
+EncoderSettings& E(TSettingsBinding& b)
+{
+    return *b.Encoder;
+}
+const EncoderSettings& E(const TSettingsBinding& b)
+{
+    return *b.Encoder;
+}
 
-int IndexOrDefault(int index, int count) { return index >= 0 && index < count ? index : 0; }
+int IndexOrDefault(int index, int count)
+{
+    return index >= 0 && index < count ? index : 0;
+}
 
 void PutMediaInfoDll(TSettingsBinding& b, const Value& v)
 {
@@ -148,69 +150,78 @@ QString FileAnalysisText(TFileAnalysis fa)
 
 // Section MAIN in the order a save writes it; the read-only keys follow.
 constexpr KeyDef kMainKeys[] = {
-    {"LanguageIni", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(b.App->LanguageIni); },
-     PutLanguageIni},
-    {"Maximized", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Window.Maximized); },
+    {"MAIN", "LanguageIni", Kind::Str, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return S(b.App->LanguageIni); }, PutLanguageIni},
+    {"MAIN", "Maximized", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Window.Maximized); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Maximized = v.Int != 0; }},
-    {"Left", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Left); }, PutLeft},
-    {"Top", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Top); }, PutTop},
-    {"Width", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Width); },
+    {"MAIN", "Left", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Left); },
+     PutLeft},
+    {"MAIN", "Top", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Top); }, PutTop},
+    {"MAIN", "Width", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Width); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Width = std::max(v.Int, MainMinWidth); }},
-    {"Height", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Height); },
+    {"MAIN", "Height", Kind::Int, Bounds, nullptr, [](const TSettingsBinding& b) { return I(M(b).Window.Height); },
      [](TSettingsBinding& b, const Value& v) { M(b).Window.Height = std::max(v.Int, MainMinHeight); }},
-    {"cbOutputExists", Kind::Int, ReadWrite, nullptr,
+    {"MAIN", "cbOutputExists", Kind::Int, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return I(E(b).cbOutputExists); },
      [](TSettingsBinding& b, const Value& v) { E(b).cbOutputExists = IndexOrDefault(v.Int, OutputExistsCount); }},
-    {"cbAfterConversion", Kind::Int, ReadWrite, nullptr,
+    {"MAIN", "cbAfterConversion", Kind::Int, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return I(E(b).cbAfterConversion); },
-     [](TSettingsBinding& b, const Value& v) {
-         E(b).cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount);
-     }},
-    {"OutIn", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(E(b).rbOutDirIsInDir); },
+     [](TSettingsBinding& b, const Value& v) { E(b).cbAfterConversion = IndexOrDefault(v.Int, AfterConversionCount); }},
+    {"MAIN", "OutIn", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(E(b).rbOutDirIsInDir); },
      [](TSettingsBinding& b, const Value& v) { E(b).rbOutDirIsInDir = v.Int != 0; }},
-    {"OutDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(E(b).edOutDir); },
+    {"MAIN", "OutDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(E(b).edOutDir); },
      [](TSettingsBinding& b, const Value& v) { E(b).edOutDir = v.Str; }},
-    {"KeepFileDates", Kind::Bool, ReadWrite, nullptr,
+    {"MAIN", "KeepFileDates", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(E(b).chKeepDates); },
      [](TSettingsBinding& b, const Value& v) { E(b).chKeepDates = v.Int != 0; }},
-    {"GridLines", Kind::Bool, ReadWrite, "1", [](const TSettingsBinding& b) { return B(M(b).Grid.GridLines); },
+    {"MAIN", "GridLines", Kind::Bool, ReadWrite, "1", [](const TSettingsBinding& b) { return B(M(b).Grid.GridLines); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.GridLines = v.Int != 0; }},
-    {"RowIndicator", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Grid.RowIndicator); },
+    {"MAIN", "RowIndicator", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Grid.RowIndicator); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.RowIndicator = v.Int != 0; }},
-    {"GridFooter", Kind::Bool, ReadWrite, nullptr, [](const TSettingsBinding& b) { return B(M(b).Grid.Footer); },
+    {"MAIN", "GridFooter", Kind::Bool, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return B(M(b).Grid.Footer); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.Footer = v.Int != 0; }},
-    {"RowHeight", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(M(b).Grid.RowHeight); },
+    {"MAIN", "RowHeight", Kind::Int, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return I(M(b).Grid.RowHeight); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.RowHeight = std::clamp(v.Int, MinRowHeight, MaxRowHeight); }},
-    {"AllowRowMoving", Kind::Bool, ReadWrite, nullptr,
+    {"MAIN", "AllowRowMoving", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(M(b).Grid.AllowRowMoving); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.AllowRowMoving = v.Int != 0; }},
-    {"AllowColumnMoving", Kind::Bool, ReadWrite, nullptr,
+    {"MAIN", "AllowColumnMoving", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(M(b).Grid.AllowColumnMoving); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.AllowColumnMoving = v.Int != 0; }},
-    {"ListFontName", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).Grid.Font.Name); },
+    {"MAIN", "ListFontName", Kind::Str, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return S(M(b).Grid.Font.Name); },
      [](TSettingsBinding& b, const Value& v) { M(b).Grid.Font.Name = v.Str; }},
-    {"ListFontSize", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(M(b).Grid.Font.Size); },
+    {"MAIN", "ListFontSize", Kind::Int, ReadWrite, nullptr,
+     [](const TSettingsBinding& b) { return I(M(b).Grid.Font.Size); },
      [](TSettingsBinding& b, const Value& v) { SetListFont(M(b).Grid, M(b).Grid.Font.Name, v.Int); }},
-    {"FileAnalysis", Kind::Str, ReadWrite, "FULL",
+    {"MAIN", "FileAnalysis", Kind::Str, ReadWrite, "FULL",
      [](const TSettingsBinding& b) { return S(FileAnalysisText(b.App->FileAnalysis)); },
      [](TSettingsBinding& b, const Value& v) { b.App->FileAnalysis = ParseFileAnalysis(v.Str); }},
-    {"pnConversionSettingsExpanded", Kind::Bool, ReadWrite, "1",
+    {"MAIN", "pnConversionSettingsExpanded", Kind::Bool, ReadWrite, "1",
      [](const TSettingsBinding& b) { return B(M(b).ConversionSettingsExpanded); },
      [](TSettingsBinding& b, const Value& v) { M(b).ConversionSettingsExpanded = v.Int != 0; }},
-    {"OpenFileAfterIconClick", Kind::Bool, ReadWrite, nullptr,
+    {"MAIN", "OpenFileAfterIconClick", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(b.App->OpenFileAfterIconClick); },
      [](TSettingsBinding& b, const Value& v) { b.App->OpenFileAfterIconClick = v.Int != 0; }},
-    {"DefaultVideoCodec", Kind::Str, ReadWrite, "Xvid",
-     [](const TSettingsBinding& b) { return S(*b.DefaultVideoCodec == 2 ? QStringLiteral("H.264") : QStringLiteral("Xvid")); },
+    {"MAIN", "DefaultVideoCodec", Kind::Str, ReadWrite, "Xvid",
+     [](const TSettingsBinding& b) {
+         return S(*b.DefaultVideoCodec == 2 ? QStringLiteral("H.264") : QStringLiteral("Xvid"));
+     },
      [](TSettingsBinding& b, const Value& v) {
          *b.DefaultVideoCodec = v.Str.trimmed().compare(QLatin1String("H.264"), Qt::CaseInsensitive) == 0 ? 2 : 0;
      }},
-    {"OutputFormat", Kind::Str, ReadWrite, "AVI",
-     [](const TSettingsBinding& b) { return S(E(b).pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI")); },
+    {"MAIN", "OutputFormat", Kind::Str, ReadWrite, "AVI",
+     [](const TSettingsBinding& b) {
+         return S(E(b).pcVideoFormat == tsMpg ? QStringLiteral("MPG") : QStringLiteral("AVI"));
+     },
      [](TSettingsBinding& b, const Value& v) {
          E(b).pcVideoFormat = v.Str.compare(QLatin1String("MPG"), Qt::CaseInsensitive) == 0 ? tsMpg : tsAvi;
      }},
-    {"LastDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).OpenDialogDir); },
+    {"MAIN", "LastDir", Kind::Str, ReadWrite, nullptr, [](const TSettingsBinding& b) { return S(M(b).OpenDialogDir); },
      [](TSettingsBinding& b, const Value& v) {
          if (!v.Str.isEmpty() && QFileInfo(v.Str).isDir()) {
              M(b).OpenDialogDir = v.Str;
@@ -221,17 +232,18 @@ constexpr KeyDef kMainKeys[] = {
          const QString f = M(b).OpenDialogFileName;
          return S(f.isEmpty() ? QString() : QFileInfo(f).path());
      }},
-    {"DragAcceptDirectories", Kind::Bool, ReadWrite, nullptr,
+    {"MAIN", "DragAcceptDirectories", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(b.App->DragAcceptDirectories); },
      [](TSettingsBinding& b, const Value& v) { b.App->DragAcceptDirectories = v.Int != 0; }},
 
-    {"EscExit", Kind::Bool, ReadOnly, "0", [](const TSettingsBinding& b) { return B(M(b).EscExit); },
+    {"MAIN", "EscExit", Kind::Bool, ReadOnly, "0", [](const TSettingsBinding& b) { return B(M(b).EscExit); },
      [](TSettingsBinding& b, const Value& v) { M(b).EscExit = v.Int != 0; }},
-    {"MediaInfoDll", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->MediaInfoDll); },
-     PutMediaInfoDll},
-    {"ToolsDir", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ToolsDir); },
+    {"MAIN", "MediaInfoDll", Kind::Str, ReadOnly, nullptr,
+     [](const TSettingsBinding& b) { return S(b.App->MediaInfoDll); }, PutMediaInfoDll},
+    {"MAIN", "ToolsDir", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ToolsDir); },
      PutToolsDir},
-    {"ffmpeg", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ffmpeg); }, PutFFmpeg},
+    {"MAIN", "ffmpeg", Kind::Str, ReadOnly, nullptr, [](const TSettingsBinding& b) { return S(b.App->ffmpeg); },
+     PutFFmpeg},
 };
 
 // Placeholders in the read order for the three runs of column keys.
@@ -241,78 +253,70 @@ constexpr const char* kVisibleRun = "*_Visible";
 
 // Reading follows another order: tool paths before the language, ffmpeg after ToolsDir, columns before the font.
 constexpr const char* kMainReadOrder[] = {
-    "EscExit",        "MediaInfoDll",      "ToolsDir",      "LanguageIni",    "ffmpeg",
-    "OutputFormat",   "Left",              "Top",           "Width",          "Height",
-    "Maximized",      "cbOutputExists",    "cbAfterConversion", "OutIn",      "OutDir",
-    "KeepFileDates",  "FileAnalysis",      kWidthRun,       kPositionRun,     kVisibleRun,
-    "RowHeight",      "ListFontName",      "ListFontSize",  "GridLines",      "RowIndicator",
-    "GridFooter",     "AllowRowMoving",    "AllowColumnMoving", "LastDir",    "pnConversionSettingsExpanded",
-    "OpenFileAfterIconClick", "DefaultVideoCodec", "DragAcceptDirectories",
+    "EscExit",
+    "MediaInfoDll",
+    "ToolsDir",
+    "LanguageIni",
+    "ffmpeg",
+    "OutputFormat",
+    "Left",
+    "Top",
+    "Width",
+    "Height",
+    "Maximized",
+    "cbOutputExists",
+    "cbAfterConversion",
+    "OutIn",
+    "OutDir",
+    "KeepFileDates",
+    "FileAnalysis",
+    kWidthRun,
+    kPositionRun,
+    kVisibleRun,
+    "RowHeight",
+    "ListFontName",
+    "ListFontSize",
+    "GridLines",
+    "RowIndicator",
+    "GridFooter",
+    "AllowRowMoving",
+    "AllowColumnMoving",
+    "LastDir",
+    "pnConversionSettingsExpanded",
+    "OpenFileAfterIconClick",
+    "DefaultVideoCodec",
+    "DragAcceptDirectories",
 };
 static_assert(std::size(kMainReadOrder) == std::size(kMainKeys) + 3, "every MAIN key is read exactly once");
 
-TProgressSettings& P(TSettingsBinding& b) { return *b.Progress; }
-const TProgressSettings& P(const TSettingsBinding& b) { return *b.Progress; }
+TProgressSettings& P(TSettingsBinding& b)
+{
+    return *b.Progress;
+}
+const TProgressSettings& P(const TSettingsBinding& b)
+{
+    return *b.Progress;
+}
 
 // Section PROGRESS; written and read in this order.
 constexpr KeyDef kProgressKeys[] = {
-    {"DontShowEncoderOutput", Kind::Bool, ReadWrite, nullptr,
+    {"PROGRESS", "DontShowEncoderOutput", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(P(b).chHideEncoderOutput); },
      [](TSettingsBinding& b, const Value& v) { P(b).chHideEncoderOutput = v.Int != 0; }},
-    {"Left", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Left); }, nullptr},
-    {"Top", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Top); }, nullptr},
-    {"Width", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(P(b).Width); },
+    {"PROGRESS", "Left", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Left); },
+     nullptr},
+    {"PROGRESS", "Top", Kind::Int, WriteOnly, nullptr, [](const TSettingsBinding& b) { return I(P(b).Top); }, nullptr},
+    {"PROGRESS", "Width", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(P(b).Width); },
      [](TSettingsBinding& b, const Value& v) { P(b).Width = std::max(v.Int, ProgressMinWidth); }},
-    {"Height", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(P(b).Height); },
+    {"PROGRESS", "Height", Kind::Int, ReadWrite, nullptr, [](const TSettingsBinding& b) { return I(P(b).Height); },
      [](TSettingsBinding& b, const Value& v) { P(b).Height = std::max(v.Int, ProgressMinHeight); }},
-    {"CloseAfterConversion", Kind::Bool, ReadWrite, nullptr,
+    {"PROGRESS", "CloseAfterConversion", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(P(b).chCloseAfterConversion); },
      [](TSettingsBinding& b, const Value& v) { P(b).chCloseAfterConversion = v.Int != 0; }},
-    {"AutoScrollMemoToBottom", Kind::Bool, ReadWrite, nullptr,
+    {"PROGRESS", "AutoScrollMemoToBottom", Kind::Bool, ReadWrite, nullptr,
      [](const TSettingsBinding& b) { return B(b.App->ScrollProgressToBottom); },
      [](TSettingsBinding& b, const Value& v) { b.App->ScrollProgressToBottom = v.Int != 0; }},
 };
-
-Value FixedDefault(const KeyDef& k)
-{
-    if (k.Type == Kind::Str)
-        return S(QString::fromLatin1(k.FixedDefault));
-    return I(QString::fromLatin1(k.FixedDefault).toInt());
-}
-
-void ReadKey(const IniFile& ini, const QString& section, const KeyDef& k, TSettingsBinding& b)
-{
-    const Value def = k.FixedDefault ? FixedDefault(k) : (k.Default ? k.Default(b) : k.Get(b));
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        k.Put(b, B(ini.ReadBool(section, name, def.Int != 0)));
-        break;
-    case Kind::Int:
-        k.Put(b, I(ini.ReadInteger(section, name, def.Int)));
-        break;
-    case Kind::Str:
-        k.Put(b, S(ini.ReadString(section, name, def.Str)));
-        break;
-    }
-}
-
-void WriteKey(IniFile& ini, const QString& section, const KeyDef& k, const TSettingsBinding& b)
-{
-    const Value v = k.Get(b);
-    const QString name = QString::fromLatin1(k.Name);
-    switch (k.Type) {
-    case Kind::Bool:
-        ini.WriteBool(section, name, v.Int != 0);
-        break;
-    case Kind::Int:
-        ini.WriteInteger(section, name, v.Int);
-        break;
-    case Kind::Str:
-        ini.WriteString(section, name, v.Str);
-        break;
-    }
-}
 
 QString ColumnKey(int column, const char* suffix)
 {
@@ -378,8 +382,7 @@ void WriteColumnRuns(IniFile& ini, const TGridLayout& grid)
 
 const KeyDef& MainKey(std::string_view name)
 {
-    return *std::find_if(std::begin(kMainKeys), std::end(kMainKeys),
-                         [&](const KeyDef& k) { return name == k.Name; });
+    return *std::find_if(std::begin(kMainKeys), std::end(kMainKeys), [&](const KeyDef& k) { return name == k.Name; });
 }
 
 } // namespace
@@ -409,7 +412,7 @@ void LoadSettingsFromIni(TSettingsBinding& b)
         if (name == kWidthRun || name == kPositionRun || name == kVisibleRun)
             ReadColumnRun(ini, name, b.Main->Grid);
         else
-            ReadKey(ini, kMain, MainKey(name), b);
+            ReadKey(ini, MainKey(name), b);
     }
 }
 
@@ -420,7 +423,7 @@ void LoadProgressSettings(TSettingsBinding& b)
     const IniFile ini(b.App->IniName);
     for (const KeyDef& k : kProgressKeys) {
         if (!(k.Flags & WriteOnly))
-            ReadKey(ini, kProgress, k, b);
+            ReadKey(ini, k, b);
     }
 }
 
@@ -439,13 +442,13 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
                     continue;
                 if ((k.Flags & Bounds) && b.Main->Window.Maximized)
                     continue;
-                WriteKey(ini, kMain, k, b);
+                WriteKey(ini, k, b);
             }
             WriteColumnRuns(ini, b.Main->Grid);
         }
         if (b.Progress) {
             for (const KeyDef& k : kProgressKeys)
-                WriteKey(ini, kProgress, k, b);
+                WriteKey(ini, k, b);
         }
         ini.Save();
         return true;

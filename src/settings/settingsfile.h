@@ -66,7 +66,7 @@ struct TProgressSettings
 /// The records one load or save works on. Pointers that are null are left out (no progress window yet).
 struct TSettingsBinding
 {
-    TAppParams* App = &AppParams;                   ///< IniName, LanguageIni, tool paths, options
+    TAppParams* App = &AppParams;                     ///< IniName, LanguageIni, tool paths, options
     int* DefaultVideoCodec = &DefaultVideoCodecIndex; ///< 0 Xvid, 2 H.264
     TMainSettings* Main = nullptr;
     EncoderSettings* Encoder = nullptr; ///< the output format (pcVideoFormat) and the job options
@@ -90,8 +90,8 @@ void LoadSettingsFromIni(TSettingsBinding& b);
 /// The progress window's own read: section PROGRESS into b.Progress and App->ScrollProgressToBottom.
 void LoadProgressSettings(TSettingsBinding& b);
 
-/// Writes section MAIN (when Main and Encoder are set) and, when b.Progress is set, section PROGRESS to App->IniName. Never throws: a failed
-/// save returns false and leaves the old file as it was.
+/// Writes section MAIN (when Main and Encoder are set) and, when b.Progress is set, section PROGRESS to App->IniName.
+/// Never throws: a failed save returns false and leaves the old file as it was.
 bool SaveSettingsToIni(const TSettingsBinding& b);
 
 } // namespace crvn

@@ -55,6 +55,33 @@ QStringList Run(const QStringList& steps, std::uint32_t* code = nullptr)
     return lines;
 }
 
+// Runs a child with the progress feed installed and clicks Abort after `abortAfterMs`, as a batch would.
+struct TAbortedRun
+{
+    std::uint32_t Code = 0;
+    qint64 Ms = 0;
+    TStopFlags Flags;
+};
+
+TAbortedRun RunAndAbort(QObject* context, const QString& exe, const QStringList& args, int abortAfterMs)
+{
+    TAbortedRun run;
+    run.Flags.Converting = true;
+    TStopControl stop(run.Flags);
+    stop.SetFFmpegPath(exe);
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    // The click arrives as an event while the child runs.
+    QTimer::singleShot(abortAfterMs, context, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    run.Code = RunConsole(exe, args, output);
+    run.Ms = timer.elapsed();
+    return run;
+}
+
 } // namespace
 
 class TestConRun : public QObject
@@ -493,27 +520,14 @@ void TestConRun::stopTimerTerminates()
     QFETCH(QStringList, steps);
     QFETCH(uint, code);
     QFETCH(bool, terminated);
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FakeChildPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    // The click arrives as an event while the child runs.
-    QTimer::singleShot(200, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(FakeChildPath(), steps, output);
-    const qint64 ms = timer.elapsed();
-    QCOMPARE(rc, code);
-    QCOMPARE(flags.TerminateRequested, terminated);
-    QVERIFY(flags.AbortRequested);
+    const TAbortedRun run = RunAndAbort(this, FakeChildPath(), steps, 200);
+    QCOMPARE(run.Code, code);
+    QCOMPARE(run.Flags.TerminateRequested, terminated);
+    QVERIFY(run.Flags.AbortRequested);
     if (terminated)
-        QVERIFY2(ms >= 200 + TStopControl::AbortTimerMs && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY2(run.Ms >= 200 + TStopControl::AbortTimerMs && run.Ms < 8000, qPrintable(QString::number(run.Ms)));
     else
-        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+        QVERIFY2(run.Ms < 2000, qPrintable(QString::number(run.Ms)));
 }
 
 void TestConRun::terminateAppMatchesOwnChildrenByFile()
@@ -542,22 +556,11 @@ void TestConRun::abortStopsFFmpeg()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.avi"));
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FFmpegPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    QTimer::singleShot(1000, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, output);
-    QCOMPARE(rc, 0u);
-    QVERIFY(!flags.TerminateRequested);
-    QVERIFY(timer.elapsed() < 10000);
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, 1000);
+    QCOMPARE(run.Code, 0u);
+    QVERIFY(!run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
     QVERIFY(QFileInfo(out).size() > 0);
 }
 
@@ -567,22 +570,11 @@ void TestConRun::hungFFmpegIsKilled()
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("input"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FFmpegPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    QTimer::singleShot(500, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, output);
-    QVERIFY2(rc == 137u || rc == 255u, qPrintable(QString::number(rc)));
-    QVERIFY(flags.TerminateRequested);
-    QVERIFY(timer.elapsed() < 10000);
+    const TAbortedRun run =
+        RunAndAbort(this, FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, 500);
+    QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
+    QVERIFY(run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

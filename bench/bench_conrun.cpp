@@ -84,13 +84,12 @@ int main(int argc, char** argv)
     std::printf("generating a 60 s clip...\n");
     std::fflush(stdout);
     if (RunPlain(ffmpeg, {"-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=60", "-c:v", "libx264", "-preset",
-                          "ultrafast", "-c:a", "aac", in}) != 0) {
+                          "sine=frequency=440:sample_rate=44100:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a", "aac", in}) != 0) {
         std::fprintf(stderr, "cannot generate the clip\n");
         return 1;
     }
-    const QStringList args{"-y",        "-i",    in, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "libmp3lame",
-                           "-b:a",      "128k",  out};
+    const QStringList args{"-y", "-i", in, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "libmp3lame", "-b:a", "128k", out};
 
     TStopFlags flags;
     flags.Converting = true;
@@ -127,7 +126,8 @@ int main(int argc, char** argv)
             int emitted = 0;
             const double cpu0 = CpuSeconds();
             t0 = Now();
-            const std::uint32_t rc = RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
+            const std::uint32_t rc =
+                RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
             const double tRunner = Now() - t0;
             const double cpu = CpuSeconds() - cpu0;
             if (rc != 0) {
@@ -159,7 +159,8 @@ int main(int argc, char** argv)
 
     const TResult normal = measure("conversion (FFmpeg's usual output):", args);
     // FFmpeg's debug log: thousands of lines that no filter removes must not slow the conversion down.
-    const TResult noisy = measure("conversion with -v debug (a flood of output lines):", QStringList{"-v", "debug"} + args);
+    const TResult noisy =
+        measure("conversion with -v debug (a flood of output lines):", QStringList{"-v", "debug"} + args);
     report("usual output", normal);
     report("flood of lines", noisy);
     (void)views;

@@ -147,12 +147,11 @@ void TestConRun::byteRules_data()
     QTest::newRow("no output") << QStringList{} << QStringList{e};
     QTest::newRow("lone LF ends a line") << QStringList{"out:a\\nb\\n"} << QStringList{"a", "b", e};
     QTest::newRow("empty LF line") << QStringList{"out:a\\n\\nb\\n"} << QStringList{"a", e, "b", e};
-    QTest::newRow("progress then summary") << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"}
-                                           << QStringList{"in", "frame= 2", "video:1kB", e};
+    QTest::newRow("progress then summary")
+        << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"} << QStringList{"in", "frame= 2", "video:1kB", e};
     QTest::newRow("text after CR redraws") << QStringList{"out:a\\rb"} << QStringList{"b"};
     QTest::newRow("unended tail") << QStringList{"out:a\\r\\ntail"} << QStringList{"a", "tail"};
-    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"}
-                                             << QStringList{"frame= 2", e};
+    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"} << QStringList{"frame= 2", e};
     QTest::newRow("zero byte ends the text") << QStringList{"out:ab\\0cd\\r\\n"} << QStringList{"ab", e};
     QTest::newRow("UTF-8") << QStringList{"out:Gr\\xc3\\xb6\\xc3\\x9fe \\xe2\\x82\\xac\\r\\n"}
                            << QStringList{QStringLiteral(u"Größe €"), e};
@@ -175,16 +174,16 @@ void TestConRun::longLinesAreCut_data()
     QTest::addColumn<QStringList>("lines");
     const QString piece(MaxConsoleLineBytes, QLatin1Char('x'));
     const QString e;
-    QTest::newRow("exactly the limit, CR LF") << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"}
-                                              << QStringList{piece, "b", e};
+    QTest::newRow("exactly the limit, CR LF")
+        << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"} << QStringList{piece, "b", e};
     QTest::newRow("exactly the limit, LF") << QStringList{"rep:20480:x", "out:\\nb\\n"} << QStringList{piece, "b", e};
-    QTest::newRow("rest goes on as a new line") << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"}
-                                                << QStringList{piece, "yyyyy", e};
+    QTest::newRow("rest goes on as a new line")
+        << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"} << QStringList{piece, "yyyyy", e};
     QTest::newRow("several pieces") << QStringList{"rep:61441:x", "out:\\r\\n"}
                                     << QStringList{piece, piece, piece, "x", e};
     // A CR-ended piece is redrawn like any CR-ended line.
-    QTest::newRow("CR after the cut redraws") << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"}
-                                              << QStringList{"p2", e};
+    QTest::newRow("CR after the cut redraws")
+        << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"} << QStringList{"p2", e};
     QTest::newRow("cut at the end") << QStringList{"rep:20480:x"} << QStringList{piece, e};
 }
 
@@ -217,14 +216,12 @@ void TestConRun::callbackAndSinkSeeEveryLine()
         seen << QStringLiteral("sink:") + line;
     });
     QStringList lines;
-    RunConsole(
-        FakeChildPath(), {"out:a\\rb\\r\\n"}, lines,
-        [&](std::uint32_t pid, const QString& line) {
-            cbPid = pid;
-            if (!runningPid)
-                runningPid = RunningProcessId();
-            seen << QStringLiteral("cb:") + line;
-        });
+    RunConsole(FakeChildPath(), {"out:a\\rb\\r\\n"}, lines, [&](std::uint32_t pid, const QString& line) {
+        cbPid = pid;
+        if (!runningPid)
+            runningPid = RunningProcessId();
+        seen << QStringLiteral("cb:") + line;
+    });
     QCOMPARE(seen, (QStringList{"cb:a", "sink:a", "cb:b", "sink:b", "cb:", "sink:"}));
     QVERIFY(cbPid > 0);
     QCOMPARE(runningPid, cbPid);
@@ -408,7 +405,8 @@ void TestConRun::silentChildLetsEventsRun()
     idleCalls = 0;
     QStringList steps;
     for (int i = 0; i < 20; ++i)
-        steps << "out:frame\\r" << "sleep:20";
+        steps << "out:frame\\r"
+              << "sleep:20";
     Run(steps);
     QVERIFY2(idleCalls >= 4, qPrintable(QString::number(idleCalls)));
 
@@ -462,12 +460,12 @@ void TestConRun::ffmpegStopsOnQ()
     QElapsedTimer timer;
     timer.start();
     QStringList lines;
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
-        [&](std::uint32_t, const QString& line) {
-            if (!sent && line.startsWith(QLatin1String("frame=")))
-                sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
-        });
+    const std::uint32_t rc =
+        RunConsole(FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
+                   [&](std::uint32_t, const QString& line) {
+                       if (!sent && line.startsWith(QLatin1String("frame=")))
+                           sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
+                   });
     QCOMPARE(sent, 1);
     QCOMPARE(rc, 0u);
     QVERIFY(timer.elapsed() < 30000);
@@ -570,8 +568,8 @@ void TestConRun::hungFFmpegIsKilled()
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("input"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const TAbortedRun run =
-        RunAndAbort(this, FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, 500);
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, 500);
     QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
     QVERIFY(run.Flags.TerminateRequested);
     QVERIFY(run.Ms < 10000);

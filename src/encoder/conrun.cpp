@@ -90,7 +90,10 @@ void MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
 }
 
 // A descriptor that becomes readable when the process ends; -1 where the kernel lacks it.
-int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int OpenPidFd(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 [[noreturn]] void ChildFailed(int errPipe, int err)
 {
@@ -400,9 +403,15 @@ bool SendToConsole(const QString& text)
     return n == 1;
 }
 
-void SetConsoleLineSink(const ConsoleLineCallback& sink) { LineSink = sink; }
+void SetConsoleLineSink(const ConsoleLineCallback& sink)
+{
+    LineSink = sink;
+}
 
-void SetConsoleIdleHandler(const std::function<void()>& handler) { IdleHandler = handler; }
+void SetConsoleIdleHandler(const std::function<void()>& handler)
+{
+    IdleHandler = handler;
+}
 
 void ProcessPendingEvents()
 {
@@ -412,8 +421,14 @@ void ProcessPendingEvents()
         QCoreApplication::processEvents();
 }
 
-void SetEventPump(const std::function<void()>& pump) { EventPump = pump; }
+void SetEventPump(const std::function<void()>& pump)
+{
+    EventPump = pump;
+}
 
-std::uint32_t RunningProcessId() { return static_cast<std::uint32_t>(RunningProcess.Pid); }
+std::uint32_t RunningProcessId()
+{
+    return static_cast<std::uint32_t>(RunningProcess.Pid);
+}
 
 } // namespace crvn

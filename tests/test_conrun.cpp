@@ -226,6 +226,15 @@ void TestConRun::callbackAndSinkSeeEveryLine()
     QVERIFY(cbPid > 0);
     QCOMPARE(runningPid, cbPid);
     QCOMPARE(lines, (QStringList{"b", ""}));
+
+    // A sink may remove itself while it runs (the progress window closing during a run).
+    int calls = 0;
+    SetConsoleLineSink([&](std::uint32_t, const QString&) {
+        ++calls;
+        SetConsoleLineSink({});
+    });
+    QCOMPARE(Run({"out:a\\nb\\n"}), (QStringList{"a", "b", ""}));
+    QCOMPARE(calls, 1);
 }
 
 void TestConRun::argumentVectorIsPassedUnchanged()

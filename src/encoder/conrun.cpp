@@ -150,10 +150,11 @@ std::uint32_t ExitCodeOf(int status)
     return StillActiveExitCode;
 }
 
+// The handlers are called through copies: an event they let run may replace or remove them meanwhile.
 void RunIdle()
 {
-    if (IdleHandler)
-        IdleHandler();
+    if (const auto handler = IdleHandler)
+        handler();
     else
         ProcessPendingEvents();
 }
@@ -220,8 +221,8 @@ private:
         m_buf.resize(0);
         if (m_callback)
             m_callback(m_pid, text);
-        if (LineSink)
-            LineSink(m_pid, text);
+        if (const auto sink = LineSink)
+            sink(m_pid, text);
     }
 
     QStringList& m_lines;
@@ -415,8 +416,8 @@ void SetConsoleIdleHandler(const std::function<void()>& handler)
 
 void ProcessPendingEvents()
 {
-    if (EventPump)
-        EventPump();
+    if (const auto pump = EventPump)
+        pump();
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }

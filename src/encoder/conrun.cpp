@@ -30,6 +30,7 @@ using std::chrono::milliseconds;
 
 constexpr int ExitWaitMs = 5000;
 constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
+constexpr int ReadGatherMs = 4;
 
 struct TRunningProcess
 {
@@ -366,10 +367,15 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
             const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
             if (n == 0)
                 break;
-            if (n > 0)
+            if (n > 0) {
                 assembler.Feed(buf.data(), static_cast<std::size_t>(n));
-            else if (errno != EINTR && errno != EAGAIN)
+                // A child that writes line by line in a flood would wake us for every line; letting its output
+                // gather a few milliseconds in the pipe costs nothing visible and saves most of the wake-ups.
+                if (static_cast<std::size_t>(n) < buf.size())
+                    std::this_thread::sleep_for(milliseconds(ReadGatherMs));
+            } else if (errno != EINTR && errno != EAGAIN) {
                 break;
+            }
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();

@@ -28,10 +28,11 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double CpuSeconds()
+// CPU time of this process (RUSAGE_SELF) or of its ended children (RUSAGE_CHILDREN), user and system.
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
+    getrusage(who, &ru);
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
@@ -72,7 +73,7 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const QString ffmpeg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "ffmpeg not found\n");
@@ -84,13 +85,12 @@ int main(int argc, char** argv)
     std::printf("generating a 60 s clip...\n");
     std::fflush(stdout);
     if (RunPlain(ffmpeg, {"-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=60", "-c:v", "libx264", "-preset",
-                          "ultrafast", "-c:a", "aac", in}) != 0) {
+                          "sine=frequency=440:sample_rate=44100:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a", "aac", in}) != 0) {
         std::fprintf(stderr, "cannot generate the clip\n");
         return 1;
     }
-    const QStringList args{"-y",        "-i",    in, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "libmp3lame",
-                           "-b:a",      "128k",  out};
+    const QStringList args{"-y", "-i", in, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "libmp3lame", "-b:a", "128k", out};
 
     TStopFlags flags;
     flags.Converting = true;
@@ -108,28 +108,33 @@ int main(int argc, char** argv)
 
     struct TResult
     {
-        double Plain, Runner, Ratio, Best, CpuPerSec;
+        double Plain, Runner, Ratio, Best, CpuPerSec, ChildCpuRatio;
         qsizetype Lines;
     };
     auto measure = [&](const char* title, const QStringList& args) -> TResult {
         std::printf("\n%s\n", title);
-        std::vector<double> plain, runner, ratios, cpuPerSec;
+        std::vector<double> plain, runner, ratios, cpuPerSec, childCpuRatios;
         qsizetype lines = 0;
         for (int r = 0; r < rounds; ++r) {
+            double child0 = CpuSeconds(RUSAGE_CHILDREN);
             double t0 = Now();
             if (RunPlain(ffmpeg, args) != 0) {
                 std::fprintf(stderr, "plain ffmpeg failed\n");
                 std::exit(1);
             }
             const double tPlain = Now() - t0;
+            const double childPlain = CpuSeconds(RUSAGE_CHILDREN) - child0;
+            child0 = CpuSeconds(RUSAGE_CHILDREN);
 
             output.clear();
             int emitted = 0;
             const double cpu0 = CpuSeconds();
             t0 = Now();
-            const std::uint32_t rc = RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
+            const std::uint32_t rc =
+                RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
             const double tRunner = Now() - t0;
             const double cpu = CpuSeconds() - cpu0;
+            const double childRunner = CpuSeconds(RUSAGE_CHILDREN) - child0;
             if (rc != 0) {
                 std::fprintf(stderr, "ffmpeg through the runner failed: %u\n", rc);
                 std::exit(1);
@@ -139,27 +144,33 @@ int main(int argc, char** argv)
             runner.push_back(tRunner);
             ratios.push_back(tRunner / tPlain);
             cpuPerSec.push_back(cpu / tRunner);
-            std::printf("round %d: plain %.3f s, runner %.3f s, ratio %.4f, parent CPU %.2f ms (%.3f %% of a core)\n",
-                        r + 1, tPlain, tRunner, tRunner / tPlain, cpu * 1000, 100 * cpu / tRunner);
+            childCpuRatios.push_back(childRunner / childPlain);
+            std::printf("round %d: plain %.3f s, runner %.3f s, ratio %.4f, parent CPU %.2f ms (%.3f %% of a core), "
+                        "ffmpeg CPU %.3f s / %.3f s\n",
+                        r + 1, tPlain, tRunner, tRunner / tPlain, cpu * 1000, 100 * cpu / tRunner, childPlain,
+                        childRunner);
             std::fflush(stdout);
         }
         // The machine may be shared: the fastest runs are the least disturbed ones.
         const double best =
             *std::min_element(runner.begin(), runner.end()) / *std::min_element(plain.begin(), plain.end());
-        return {Median(plain), Median(runner), Median(ratios), best, Median(cpuPerSec), lines};
+        return {Median(plain), Median(runner), Median(ratios), best, Median(cpuPerSec), Median(childCpuRatios), lines};
     };
     auto report = [](const char* title, const TResult& r) {
         std::printf("\n%s: %lld lines handled per run\n", title, static_cast<long long>(r.Lines));
         std::printf("  median wall time: plain %.3f s, runner %.3f s\n", r.Plain, r.Runner);
         std::printf("  wall-time ratio: median of rounds %.4f, of medians %.4f, of fastest runs %.4f (goal <= 1.02)\n",
                     r.Ratio, r.Runner / r.Plain, r.Best);
+        // On a loaded machine wall times scatter; FFmpeg's own CPU time shows whether the runner slows it.
+        std::printf("  ffmpeg's CPU time through the runner / plain: median %.4f\n", r.ChildCpuRatio);
         std::printf("  parent CPU per second of conversion: median %.2f ms = %.3f %% of one core (goal < 1 %%)\n",
                     r.CpuPerSec * 1000, r.CpuPerSec * 100);
     };
 
     const TResult normal = measure("conversion (FFmpeg's usual output):", args);
     // FFmpeg's debug log: thousands of lines that no filter removes must not slow the conversion down.
-    const TResult noisy = measure("conversion with -v debug (a flood of output lines):", QStringList{"-v", "debug"} + args);
+    const TResult noisy =
+        measure("conversion with -v debug (a flood of output lines):", QStringList{"-v", "debug"} + args);
     report("usual output", normal);
     report("flood of lines", noisy);
     (void)views;

@@ -13,7 +13,7 @@ using namespace crvn::test;
 
 namespace {
 
-const QString SpecLine = QStringLiteral(
+const QString ProgressLine = QStringLiteral(
     "frame= 1500 fps= 92 q=4.0 size=    2048kB time=00:01:00.00 bitrate= 279.6kbits/s speed=3.68x");
 
 QString SpeedBox(const QString& speed)
@@ -66,10 +66,10 @@ void TestConev::progressFigures_data()
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("size");
     const QString mb2 = QStringLiteral("<b>2.00 MB</b>");
-    QTest::newRow("5.1 progress") << SpecLine << 3000u << 50 << "1500" << "92" << "3.68x" << mb2;
-    QTest::newRow("KiB (7.x)") << QString(SpecLine).replace("kB", "KiB") << 3000u << 50 << "1500" << "92" << "3.68x"
+    QTest::newRow("5.1 progress") << ProgressLine << 3000u << 50 << "1500" << "92" << "3.68x" << mb2;
+    QTest::newRow("KiB (7.x)") << QString(ProgressLine).replace("kB", "KiB") << 3000u << 50 << "1500" << "92" << "3.68x"
                                << mb2;
-    QTest::newRow("elapsed after speed") << SpecLine + " elapsed=0:00:16.30" << 3000u << 50 << "1500" << "92"
+    QTest::newRow("elapsed after speed") << ProgressLine + " elapsed=0:00:16.30" << 3000u << 50 << "1500" << "92"
                                          << "3.68x" << mb2;
     QTest::newRow("5.1 final line") << "frame=   75 fps=0.0 q=2.0 Lsize=     277kB time=00:00:03.00 "
                                        "bitrate= 754.5kbits/s speed=  53x    "
@@ -80,7 +80,7 @@ void TestConev::progressFigures_data()
                                      << 3000u << -1 << "" << "N/A" << "2.36e+03x" << "<b>512.00 KB</b>";
     QTest::newRow("no fps") << "frame= 1500 q=4.0 size=    2048kB speed=3.68x" << 3000u << -1 << "" << "" << "3.68x"
                             << mb2;
-    QTest::newRow("unknown frame count") << SpecLine << 0u << -1 << "1500" << "92" << "3.68x" << mb2;
+    QTest::newRow("unknown frame count") << ProgressLine << 0u << -1 << "1500" << "92" << "3.68x" << mb2;
     QTest::newRow("above 100 %") << "frame= 3100 fps=50 size=1kB speed=1x" << 3000u << 100 << "3100" << "50" << "1x"
                                  << "<b>1.00 KB</b>";
     QTest::newRow("half rounds to even, 0") << "frame= 1 fps=1 size=0kB speed=1x" << 200u << 0 << "1" << "1" << "1x"
@@ -147,20 +147,20 @@ void TestConev::statusLine_data()
     QTest::addColumn<QString>("html");
     const QString speed = SpeedBox(QStringLiteral("3.68x"));
     const QString sep = QStringLiteral("    ::    ");
-    QTest::newRow("one pass") << false << 1 << false << SpecLine
+    QTest::newRow("one pass") << false << 1 << false << ProgressLine
                               << "Converting file: <b>2</b> / <b>5</b>" + sep + "Speed: " + speed +
                                      " ( 92 frames/sec )" + sep + "Frame: 1500 / ~3000" + sep + "<b>2.00 MB</b>";
-    QTest::newRow("pass 1 on red") << true << 1 << false << SpecLine
+    QTest::newRow("pass 1 on red") << true << 1 << false << ProgressLine
                                    << "Converting file: <b>2</b> / <b>5</b>  <font bgcolor=\"#D63D16\" "
                                       "color=\"#FAD3C9\"><b>  pass 1  </b></font> " +
                                           sep + "Speed: " + speed + " (92 frames/sec)" + sep + "Frame: 1500 / ~3000" +
                                           sep + "<b>2.00 MB</b>";
     QTest::newRow("pass 2 on blue, 10 %")
-        << true << 2 << false << QString(SpecLine).replace("1500", "300")
+        << true << 2 << false << QString(ProgressLine).replace("1500", "300")
         << "Converting file: <b>2</b> / <b>5</b>  <font bgcolor=\"#2462C8\" color=\"#D5EBFD\"><b>  pass 2  "
            "</b></font> " +
                sep + "Speed: " + speed + " (92 frames/sec)" + sep + "Frame: 300 / ~3000" + sep + "<b>2.00 MB</b>";
-    QTest::newRow("audio only") << false << 1 << true << SpecLine << "Converting file: 2 / 5";
+    QTest::newRow("audio only") << false << 1 << true << ProgressLine << "Converting file: 2 / 5";
     QTest::newRow("audio only, no frames") << false << 1 << true << "size=  1024kB speed=50x"
                                            << "Converting file: 2 / 5";
     QTest::newRow("before the first progress line")
@@ -190,7 +190,7 @@ void TestConev::titlesOnlyWithPercentage()
 {
     TConevInput st;
     st.ExpectedFrames = 2941;
-    QStringList output{SpecLine};
+    QStringList output{ProgressLine};
     TProgressView v = conev(output, st);
     QCOMPARE(v.Percent, 51);
     QCOMPARE(v.AppTitle, QStringLiteral("51% Corvana 1.5  [64-bit]"));
@@ -209,7 +209,7 @@ void TestConev::hiddenOutputWaitsForSummary()
     st.ExpectedFrames = 3000;
     QStringList output = Banner();
     QCOMPARE(conev(output, st).OutputText(), QStringLiteral("Please wait..."));
-    output << SpecLine;
+    output << ProgressLine;
     TProgressView v = conev(output, st);
     QCOMPARE(v.OutputText(), QStringLiteral("Please wait..."));
     QCOMPARE(v.Percent, 50);
@@ -221,7 +221,7 @@ void TestConev::hiddenOutputWaitsForSummary()
     QVERIFY(!v.ScrollToBottom);
 
     // At 100 % the whole output shows even before the summary.
-    QStringList done = Banner() << QString(SpecLine).replace("1500", "3000");
+    QStringList done = Banner() << QString(ProgressLine).replace("1500", "3000");
     QCOMPARE(conev(done, st).OutputText(), done.join('\n'));
 }
 
@@ -229,10 +229,10 @@ void TestConev::shownOutputIsFiltered()
 {
     TConevInput st;
     st.ScrollToBottom = true;
-    QStringList output = Banner() << SpecLine << "";
+    QStringList output = Banner() << ProgressLine << "";
     const TProgressView v = conev(output, st);
     const QStringList kept{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':",
-                           "  Duration: 00:02:00.00, start: 0.000000, bitrate: 262 kb/s", SpecLine};
+                           "  Duration: 00:02:00.00, start: 0.000000, bitrate: 262 kb/s", ProgressLine};
     QCOMPARE(output, kept);
     QCOMPARE(v.OutputText(), kept.join('\n'));
     QVERIFY(v.ScrollToBottom);
@@ -248,7 +248,7 @@ void TestConev::multipleFramesMessageShowsNothing()
     QStringList output = Banner() << "Multiple frames in a packet from stream 0";
     QVERIFY(!conev(output, st).Changed);
     // The message stays in the hidden output; later progress still shows.
-    output << QString(SpecLine).replace("1500", "1800");
+    output << QString(ProgressLine).replace("1500", "1800");
     const TProgressView v = conev(output, st);
     QVERIFY(v.Changed);
     QCOMPARE(v.Percent, 60);
@@ -287,7 +287,7 @@ void TestConev::filter_data()
     for (const QString& n : noise)
         QTest::newRow(qPrintable("noise: " + n)) << n << true;
     const QStringList kept{"Input #0, avi, from 'in.avi':", "  Stream #0:0: Video: mpeg4", "Stream mapping:",
-                           SpecLine, "x Press [q] to stop", "in.avi: invalid data found when processing input",
+                           ProgressLine, "x Press [q] to stop", "in.avi: invalid data found when processing input",
                            "header missing", "[vcd @ 0x1] bitrate too low", "[h263 @ 0x1] warning",
                            "Conversion failed!"};
     for (const QString& k : kept)
@@ -316,8 +316,8 @@ void TestConev::cacheGivesTheSameViews()
     // The runner's moves (append, redraw the last line, a new run) over a mix of lines; the cached
     // computation must match the full one after every step.
     QFETCH(bool, hidden);
-    const QStringList pool = Banner() + QStringList{SpecLine,
-                                                    QString(SpecLine).replace("1500", "1800"),
+    const QStringList pool = Banner() + QStringList{ProgressLine,
+                                                    QString(ProgressLine).replace("1500", "1800"),
                                                     "size=    1024kB time=00:00:10.00 speed=50x",
                                                     "",
                                                     "  ",

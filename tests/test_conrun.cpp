@@ -55,6 +55,33 @@ QStringList Run(const QStringList& steps, std::uint32_t* code = nullptr)
     return lines;
 }
 
+// Runs a child with the progress feed installed and clicks Abort after `abortAfterMs`, as a batch would.
+struct TAbortedRun
+{
+    std::uint32_t Code = 0;
+    qint64 Ms = 0;
+    TStopFlags Flags;
+};
+
+TAbortedRun RunAndAbort(QObject* context, const QString& exe, const QStringList& args, int abortAfterMs)
+{
+    TAbortedRun run;
+    run.Flags.Converting = true;
+    TStopControl stop(run.Flags);
+    stop.SetFFmpegPath(exe);
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    // The click arrives as an event while the child runs.
+    QTimer::singleShot(abortAfterMs, context, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    run.Code = RunConsole(exe, args, output);
+    run.Ms = timer.elapsed();
+    return run;
+}
+
 } // namespace
 
 class TestConRun : public QObject
@@ -120,12 +147,11 @@ void TestConRun::byteRules_data()
     QTest::newRow("no output") << QStringList{} << QStringList{e};
     QTest::newRow("lone LF ends a line") << QStringList{"out:a\\nb\\n"} << QStringList{"a", "b", e};
     QTest::newRow("empty LF line") << QStringList{"out:a\\n\\nb\\n"} << QStringList{"a", e, "b", e};
-    QTest::newRow("progress then summary") << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"}
-                                           << QStringList{"in", "frame= 2", "video:1kB", e};
+    QTest::newRow("progress then summary")
+        << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"} << QStringList{"in", "frame= 2", "video:1kB", e};
     QTest::newRow("text after CR redraws") << QStringList{"out:a\\rb"} << QStringList{"b"};
     QTest::newRow("unended tail") << QStringList{"out:a\\r\\ntail"} << QStringList{"a", "tail"};
-    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"}
-                                             << QStringList{"frame= 2", e};
+    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"} << QStringList{"frame= 2", e};
     QTest::newRow("zero byte ends the text") << QStringList{"out:ab\\0cd\\r\\n"} << QStringList{"ab", e};
     QTest::newRow("UTF-8") << QStringList{"out:Gr\\xc3\\xb6\\xc3\\x9fe \\xe2\\x82\\xac\\r\\n"}
                            << QStringList{QStringLiteral(u"Größe €"), e};
@@ -148,16 +174,16 @@ void TestConRun::longLinesAreCut_data()
     QTest::addColumn<QStringList>("lines");
     const QString piece(MaxConsoleLineBytes, QLatin1Char('x'));
     const QString e;
-    QTest::newRow("exactly the limit, CR LF") << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"}
-                                              << QStringList{piece, "b", e};
+    QTest::newRow("exactly the limit, CR LF")
+        << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"} << QStringList{piece, "b", e};
     QTest::newRow("exactly the limit, LF") << QStringList{"rep:20480:x", "out:\\nb\\n"} << QStringList{piece, "b", e};
-    QTest::newRow("rest goes on as a new line") << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"}
-                                                << QStringList{piece, "yyyyy", e};
+    QTest::newRow("rest goes on as a new line")
+        << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"} << QStringList{piece, "yyyyy", e};
     QTest::newRow("several pieces") << QStringList{"rep:61441:x", "out:\\r\\n"}
                                     << QStringList{piece, piece, piece, "x", e};
     // A CR-ended piece is redrawn like any CR-ended line.
-    QTest::newRow("CR after the cut redraws") << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"}
-                                              << QStringList{"p2", e};
+    QTest::newRow("CR after the cut redraws")
+        << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"} << QStringList{"p2", e};
     QTest::newRow("cut at the end") << QStringList{"rep:20480:x"} << QStringList{piece, e};
 }
 
@@ -190,18 +216,25 @@ void TestConRun::callbackAndSinkSeeEveryLine()
         seen << QStringLiteral("sink:") + line;
     });
     QStringList lines;
-    RunConsole(
-        FakeChildPath(), {"out:a\\rb\\r\\n"}, lines,
-        [&](std::uint32_t pid, const QString& line) {
-            cbPid = pid;
-            if (!runningPid)
-                runningPid = RunningProcessId();
-            seen << QStringLiteral("cb:") + line;
-        });
+    RunConsole(FakeChildPath(), {"out:a\\rb\\r\\n"}, lines, [&](std::uint32_t pid, const QString& line) {
+        cbPid = pid;
+        if (!runningPid)
+            runningPid = RunningProcessId();
+        seen << QStringLiteral("cb:") + line;
+    });
     QCOMPARE(seen, (QStringList{"cb:a", "sink:a", "cb:b", "sink:b", "cb:", "sink:"}));
     QVERIFY(cbPid > 0);
     QCOMPARE(runningPid, cbPid);
     QCOMPARE(lines, (QStringList{"b", ""}));
+
+    // A sink may remove itself while it runs (the progress window closing during a run).
+    int calls = 0;
+    SetConsoleLineSink([&](std::uint32_t, const QString&) {
+        ++calls;
+        SetConsoleLineSink({});
+    });
+    QCOMPARE(Run({"out:a\\nb\\n"}), (QStringList{"a", "b", ""}));
+    QCOMPARE(calls, 1);
 }
 
 void TestConRun::argumentVectorIsPassedUnchanged()
@@ -381,7 +414,8 @@ void TestConRun::silentChildLetsEventsRun()
     idleCalls = 0;
     QStringList steps;
     for (int i = 0; i < 20; ++i)
-        steps << "out:frame\\r" << "sleep:20";
+        steps << "out:frame\\r"
+              << "sleep:20";
     Run(steps);
     QVERIFY2(idleCalls >= 4, qPrintable(QString::number(idleCalls)));
 
@@ -435,12 +469,12 @@ void TestConRun::ffmpegStopsOnQ()
     QElapsedTimer timer;
     timer.start();
     QStringList lines;
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
-        [&](std::uint32_t, const QString& line) {
-            if (!sent && line.startsWith(QLatin1String("frame=")))
-                sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
-        });
+    const std::uint32_t rc =
+        RunConsole(FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
+                   [&](std::uint32_t, const QString& line) {
+                       if (!sent && line.startsWith(QLatin1String("frame=")))
+                           sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
+                   });
     QCOMPARE(sent, 1);
     QCOMPARE(rc, 0u);
     QVERIFY(timer.elapsed() < 30000);
@@ -493,27 +527,14 @@ void TestConRun::stopTimerTerminates()
     QFETCH(QStringList, steps);
     QFETCH(uint, code);
     QFETCH(bool, terminated);
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FakeChildPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    // The click arrives as an event while the child runs.
-    QTimer::singleShot(200, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(FakeChildPath(), steps, output);
-    const qint64 ms = timer.elapsed();
-    QCOMPARE(rc, code);
-    QCOMPARE(flags.TerminateRequested, terminated);
-    QVERIFY(flags.AbortRequested);
+    const TAbortedRun run = RunAndAbort(this, FakeChildPath(), steps, 200);
+    QCOMPARE(run.Code, code);
+    QCOMPARE(run.Flags.TerminateRequested, terminated);
+    QVERIFY(run.Flags.AbortRequested);
     if (terminated)
-        QVERIFY2(ms >= 200 + TStopControl::AbortTimerMs && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY2(run.Ms >= 200 + TStopControl::AbortTimerMs && run.Ms < 8000, qPrintable(QString::number(run.Ms)));
     else
-        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+        QVERIFY2(run.Ms < 2000, qPrintable(QString::number(run.Ms)));
 }
 
 void TestConRun::terminateAppMatchesOwnChildrenByFile()
@@ -542,22 +563,11 @@ void TestConRun::abortStopsFFmpeg()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.avi"));
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FFmpegPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    QTimer::singleShot(1000, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, output);
-    QCOMPARE(rc, 0u);
-    QVERIFY(!flags.TerminateRequested);
-    QVERIFY(timer.elapsed() < 10000);
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, 1000);
+    QCOMPARE(run.Code, 0u);
+    QVERIFY(!run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
     QVERIFY(QFileInfo(out).size() > 0);
 }
 
@@ -567,22 +577,11 @@ void TestConRun::hungFFmpegIsKilled()
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("input"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    TStopFlags flags;
-    flags.Converting = true;
-    TStopControl stop(flags);
-    stop.SetFFmpegPath(FFmpegPath());
-    TConevInput state;
-    QStringList output;
-    TProgressFeed feed(output, state, stop, {});
-    feed.Install();
-    QTimer::singleShot(500, this, [&] { stop.Abort(); });
-    QElapsedTimer timer;
-    timer.start();
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, output);
-    QVERIFY2(rc == 137u || rc == 255u, qPrintable(QString::number(rc)));
-    QVERIFY(flags.TerminateRequested);
-    QVERIFY(timer.elapsed() < 10000);
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, 500);
+    QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
+    QVERIFY(run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

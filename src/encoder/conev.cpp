@@ -79,15 +79,21 @@ constexpr TNoiseRule NoiseRules[] = {
 };
 static_assert(std::size(NoiseRules) == 52);
 
-QLatin1String L1(std::string_view s) { return QLatin1String(s.data(), static_cast<qsizetype>(s.size())); }
+QLatin1String L1(std::string_view s)
+{
+    return QLatin1String(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 bool IsNoise(const QString& line)
 {
     return std::any_of(std::begin(NoiseRules), std::end(NoiseRules), [&](const TNoiseRule& r) {
         switch (r.Kind) {
-        case Match::Starts: return line.startsWith(L1(r.Text), Qt::CaseInsensitive);
-        case Match::Contains: return line.contains(L1(r.Text));
-        case Match::Both: return line.contains(L1(r.Text)) && line.contains(L1(r.Other));
+        case Match::Starts:
+            return line.startsWith(L1(r.Text), Qt::CaseInsensitive);
+        case Match::Contains:
+            return line.contains(L1(r.Text));
+        case Match::Both:
+            return line.contains(L1(r.Text)) && line.contains(L1(r.Other));
         }
         return false;
     });
@@ -105,7 +111,10 @@ QString FirstWord(const QString& trimmed)
     return blank < 0 ? trimmed : trimmed.left(blank);
 }
 
-QString After(const QString& line, qsizetype pos) { return line.mid(pos).trimmed(); }
+QString After(const QString& line, qsizetype pos)
+{
+    return line.mid(pos).trimmed();
+}
 
 bool IsInteger(const QString& s, qint64* value = nullptr)
 {
@@ -147,13 +156,13 @@ QString StatusLine(const TConevInput& st, const TProgressFigures& fig, const TCo
     const QString m = QString::number(st.FilesTotal);
     if (st.AudioOnly)
         return tx.ConvertingFile + QLatin1Char(' ') + n + QStringLiteral(" / ") + m;
-    QString s = tx.ConvertingFile + QStringLiteral(" <b>") + n + QStringLiteral("</b> / <b>") + m +
-                QStringLiteral("</b>");
+    QString s =
+        tx.ConvertingFile + QStringLiteral(" <b>") + n + QStringLiteral("</b> / <b>") + m + QStringLiteral("</b>");
     const QString fps = fig.Fps.toHtmlEscaped();
     if (st.TwoPass) {
         const TPassColours& c = PassColours[st.PassNo == 2 ? 1 : 0];
-        s += QStringLiteral("  <font bgcolor=\"%1\" color=\"%2\"><b>  ").arg(QLatin1String(c.Background),
-                                                                              QLatin1String(c.Text)) +
+        s += QStringLiteral("  <font bgcolor=\"%1\" color=\"%2\"><b>  ")
+                 .arg(QLatin1String(c.Background), QLatin1String(c.Text)) +
              tx.Conversion_Pass + QLatin1Char(' ') + QString::number(st.PassNo) + QStringLiteral("  </b></font> ") +
              Separator + tx.Conversion_Speed + QLatin1Char(' ') + fig.SpeedHtml + QStringLiteral(" (") + fps +
              QLatin1Char(' ') + tx.Conversion_FramesPerSecond + QLatin1Char(')');
@@ -251,8 +260,7 @@ TProgressFigures ParseProgress(const QStringList& EncoderOutput)
     return scan.Figures;
 }
 
-TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const TConevTexts& texts,
-                    TConevCache* cache)
+TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const TConevTexts& texts, TConevCache* cache)
 {
     TConevCache scratch;
     TConevCache& c = cache ? *cache : scratch;
@@ -310,8 +318,8 @@ TProgressView conev(QStringList& EncoderOutput, const TConevInput& state, const 
     return view;
 }
 
-TProgressFeed::TProgressFeed(QStringList& encoderOutput, const TConevInput& state, TStopControl& stop,
-                             Display display, TConevTexts texts)
+TProgressFeed::TProgressFeed(QStringList& encoderOutput, const TConevInput& state, TStopControl& stop, Display display,
+                             TConevTexts texts)
     : m_output(encoderOutput), m_state(state), m_stop(stop), m_display(std::move(display)), m_texts(std::move(texts))
 {
 }

@@ -25,7 +25,10 @@ namespace {
 
 constexpr int KillGraceMs = 1000;
 
-QString StopKey() { return QString(QLatin1Char(ff::StopKey)); }
+QString StopKey()
+{
+    return QString(QLatin1Char(ff::StopKey));
+}
 
 // The parent id from /proc/PID/stat; the command name in brackets may hold blanks and brackets itself.
 pid_t ParentOf(pid_t pid)

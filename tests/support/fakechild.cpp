@@ -52,9 +52,15 @@ std::string Unescape(const char* p)
         }
         ++p;
         switch (*p) {
-        case 'r': s += '\r'; break;
-        case 'n': s += '\n'; break;
-        case '0': s += '\0'; break;
+        case 'r':
+            s += '\r';
+            break;
+        case 'n':
+            s += '\n';
+            break;
+        case '0':
+            s += '\0';
+            break;
         case 'x':
             if (p[1] && p[2]) {
                 const char hex[3] = {p[1], p[2], 0};
@@ -62,7 +68,9 @@ std::string Unescape(const char* p)
                 p += 2;
             }
             break;
-        default: s += *p; break;
+        default:
+            s += *p;
+            break;
         }
     }
     return s;

@@ -298,8 +298,12 @@ void TestBatch::failureInTheMiddle()
     const QString c = Clip(QStringLiteral("c.mp4"));
     EncoderSettings es;
     es.cbOutputExists = 1;
+    es.cbAfterConversion = 2;
+    const QString mark = m_tmp.filePath(QStringLiteral("failureInTheMiddle/powered-off"));
     TRecorder rec;
-    TBatchResult r = Convert({a, bad, c}, es, rec);
+    TBatchResult r = Convert({a, bad, c}, es, rec, TBatchOptions{0, {QStringLiteral("touch"), mark}});
+    QCOMPARE(rec.CloseMain, 0);
+    QVERIFY(!QFileInfo::exists(mark));
     QCOMPARE(m_list.Status(0), QStringLiteral("Done"));
     QVERIFY2(QRegularExpression(QStringLiteral("^Error \\(\\d+\\)$")).match(m_list.Status(1)).hasMatch(),
              qPrintable(m_list.Status(1)));
@@ -321,6 +325,7 @@ void TestBatch::failureInTheMiddle()
     const QString bad2 = m_tmp.filePath(QStringLiteral("failureInTheMiddle/d.mkv"));
     WriteBytes(bad2, QByteArray(100, 'x'));
     QVERIFY(m_list.AddToList(bad2));
+    es.cbAfterConversion = 0;
     r = driver.Convert(es);
     QCOMPARE(r.ErrorCount, 2);
     QCOMPARE(driver.ErrorsLog().Lines().count(QStringLiteral("Error # 1")), 1);

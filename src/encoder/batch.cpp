@@ -268,8 +268,13 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     };
     const auto stopRequested = [&] { return m_flags.AbortRequested || m_flags.TerminateRequested; };
 
+    // The output pane's option may be switched while FFmpeg runs; the next line follows it.
     TProgressFeed feed(
-        m_encoderOutput, m_state, m_stop, [this](const TProgressView& v) { m_observer.ShowProgressView(v); },
+        m_encoderOutput, m_state, m_stop,
+        [this](const TProgressView& v) {
+            m_observer.ShowProgressView(v);
+            m_state.HideEncoderOutput = m_observer.HideEncoderOutput();
+        },
         ProgressTexts());
     feed.Install();
     QList<TScriptJob> jobs;
@@ -324,6 +329,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         }
 
         m_observer.SetProgress(0);
+        m_state.HideEncoderOutput = m_observer.HideEncoderOutput();
+        m_state.ScrollToBottom = AppParams.ScrollProgressToBottom;
         m_observer.SetOutputFileHtml(OutputHtml(out));
         m_encoderOutput.clear();
         m_observer.SetEncoderOutput(m_encoderOutput, false);

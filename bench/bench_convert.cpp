@@ -1,6 +1,6 @@
 // A batch of five generated clips converted by `corvana-cli convert` and by a plain shell loop of the same
 // FFmpeg commands, alternately; prints the wall times and their ratio (goal: at most 1.03).
-// Usage: bench_convert [ROUNDS] [SECONDS_PER_CLIP]
+// Usage: bench_convert [ROUNDS] [SECONDS_PER_CLIP] [WIDTHxHEIGHT]
 
 #include "core/appparams.h"
 #include "encoder/builder.h"
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
+    const QString size = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1280x720");
     InitAppParams(AppParams);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         const QString in = tmp.filePath(QStringLiteral("clip %1.mp4").arg(i + 1));
         if (!Run(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds),
+                          QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("sine=frequency=%1:duration=%2").arg(300 + 100 * i).arg(seconds),
                           QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("3"),
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
     prof.write("[AVI]\r\n");
     prof.close();
 
-    std::printf("%d clips of %d s (640x360, 25 fps), default settings (%s / %s), %d rounds\n", Clips, seconds,
-                qPrintable(groups.VC), qPrintable(groups.AC), rounds);
+    std::printf("%d clips of %d s (%s, 25 fps), default settings (%s / %s), %d rounds\n", Clips, seconds,
+                qPrintable(size), qPrintable(groups.VC), qPrintable(groups.AC), rounds);
     double cliTotal = 0;
     double loopTotal = 0;
     for (int r = 0; r < rounds; ++r) {

@@ -1,7 +1,9 @@
 // The console runner with real child processes: byte rules, arguments, exit codes, stop key, clean-up.
 
 #include "core/appparams.h"
+#include "encoder/conev.h"
 #include "encoder/conrun.h"
+#include "encoder/stopper.h"
 
 #include "testsupport.h"
 
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -52,6 +55,33 @@ QStringList Run(const QStringList& steps, std::uint32_t* code = nullptr)
     return lines;
 }
 
+// Runs a child with the progress feed installed and clicks Abort after `abortAfterMs`, as a batch would.
+struct TAbortedRun
+{
+    std::uint32_t Code = 0;
+    qint64 Ms = 0;
+    TStopFlags Flags;
+};
+
+TAbortedRun RunAndAbort(QObject* context, const QString& exe, const QStringList& args, int abortAfterMs)
+{
+    TAbortedRun run;
+    run.Flags.Converting = true;
+    TStopControl stop(run.Flags);
+    stop.SetFFmpegPath(exe);
+    TConevInput state;
+    QStringList output;
+    TProgressFeed feed(output, state, stop, {});
+    feed.Install();
+    // The click arrives as an event while the child runs.
+    QTimer::singleShot(abortAfterMs, context, [&] { stop.Abort(); });
+    QElapsedTimer timer;
+    timer.start();
+    run.Code = RunConsole(exe, args, output);
+    run.Ms = timer.elapsed();
+    return run;
+}
+
 } // namespace
 
 class TestConRun : public QObject
@@ -81,6 +111,13 @@ private slots:
     void childStillRunningAfterClosingOutput();
     void ffmpegConverts();
     void ffmpegStopsOnQ();
+
+    void abortSendsTheStopKeyOnce();
+    void stopTimerTerminates_data();
+    void stopTimerTerminates();
+    void terminateAppMatchesOwnChildrenByFile();
+    void abortStopsFFmpeg();
+    void hungFFmpegIsKilled();
 };
 
 void TestConRun::init()
@@ -110,12 +147,11 @@ void TestConRun::byteRules_data()
     QTest::newRow("no output") << QStringList{} << QStringList{e};
     QTest::newRow("lone LF ends a line") << QStringList{"out:a\\nb\\n"} << QStringList{"a", "b", e};
     QTest::newRow("empty LF line") << QStringList{"out:a\\n\\nb\\n"} << QStringList{"a", e, "b", e};
-    QTest::newRow("progress then summary") << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"}
-                                           << QStringList{"in", "frame= 2", "video:1kB", e};
+    QTest::newRow("progress then summary")
+        << QStringList{"out:in\\nframe= 1\\rframe= 2\\nvideo:1kB\\n"} << QStringList{"in", "frame= 2", "video:1kB", e};
     QTest::newRow("text after CR redraws") << QStringList{"out:a\\rb"} << QStringList{"b"};
     QTest::newRow("unended tail") << QStringList{"out:a\\r\\ntail"} << QStringList{"a", "tail"};
-    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"}
-                                             << QStringList{"frame= 2", e};
+    QTest::newRow("CR-ended last line kept") << QStringList{"out:frame= 1\\rframe= 2\\r"} << QStringList{"frame= 2", e};
     QTest::newRow("zero byte ends the text") << QStringList{"out:ab\\0cd\\r\\n"} << QStringList{"ab", e};
     QTest::newRow("UTF-8") << QStringList{"out:Gr\\xc3\\xb6\\xc3\\x9fe \\xe2\\x82\\xac\\r\\n"}
                            << QStringList{QStringLiteral(u"Größe €"), e};
@@ -138,16 +174,16 @@ void TestConRun::longLinesAreCut_data()
     QTest::addColumn<QStringList>("lines");
     const QString piece(MaxConsoleLineBytes, QLatin1Char('x'));
     const QString e;
-    QTest::newRow("exactly the limit, CR LF") << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"}
-                                              << QStringList{piece, "b", e};
+    QTest::newRow("exactly the limit, CR LF")
+        << QStringList{"rep:20480:x", "out:\\r\\nb\\r\\n"} << QStringList{piece, "b", e};
     QTest::newRow("exactly the limit, LF") << QStringList{"rep:20480:x", "out:\\nb\\n"} << QStringList{piece, "b", e};
-    QTest::newRow("rest goes on as a new line") << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"}
-                                                << QStringList{piece, "yyyyy", e};
+    QTest::newRow("rest goes on as a new line")
+        << QStringList{"rep:20480:x", "out:yyyyy\\r\\n"} << QStringList{piece, "yyyyy", e};
     QTest::newRow("several pieces") << QStringList{"rep:61441:x", "out:\\r\\n"}
                                     << QStringList{piece, piece, piece, "x", e};
     // A CR-ended piece is redrawn like any CR-ended line.
-    QTest::newRow("CR after the cut redraws") << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"}
-                                              << QStringList{"p2", e};
+    QTest::newRow("CR after the cut redraws")
+        << QStringList{"rep:20480:x", "out:\\rp1\\rp2\\r\\n"} << QStringList{"p2", e};
     QTest::newRow("cut at the end") << QStringList{"rep:20480:x"} << QStringList{piece, e};
 }
 
@@ -180,18 +216,25 @@ void TestConRun::callbackAndSinkSeeEveryLine()
         seen << QStringLiteral("sink:") + line;
     });
     QStringList lines;
-    RunConsole(
-        FakeChildPath(), {"out:a\\rb\\r\\n"}, lines,
-        [&](std::uint32_t pid, const QString& line) {
-            cbPid = pid;
-            if (!runningPid)
-                runningPid = RunningProcessId();
-            seen << QStringLiteral("cb:") + line;
-        });
+    RunConsole(FakeChildPath(), {"out:a\\rb\\r\\n"}, lines, [&](std::uint32_t pid, const QString& line) {
+        cbPid = pid;
+        if (!runningPid)
+            runningPid = RunningProcessId();
+        seen << QStringLiteral("cb:") + line;
+    });
     QCOMPARE(seen, (QStringList{"cb:a", "sink:a", "cb:b", "sink:b", "cb:", "sink:"}));
     QVERIFY(cbPid > 0);
     QCOMPARE(runningPid, cbPid);
     QCOMPARE(lines, (QStringList{"b", ""}));
+
+    // A sink may remove itself while it runs (the progress window closing during a run).
+    int calls = 0;
+    SetConsoleLineSink([&](std::uint32_t, const QString&) {
+        ++calls;
+        SetConsoleLineSink({});
+    });
+    QCOMPARE(Run({"out:a\\nb\\n"}), (QStringList{"a", "b", ""}));
+    QCOMPARE(calls, 1);
 }
 
 void TestConRun::argumentVectorIsPassedUnchanged()
@@ -229,6 +272,15 @@ void TestConRun::exePathWithBlanksAndQuotes()
     QStringList lines;
     QCOMPARE(RunConsole(exe, {"out:ok\\n", "exit:4"}, lines), 4u);
     QCOMPARE(lines, (QStringList{"ok", ""}));
+
+    // A relative path names the file from our working folder, whatever the child's working folder.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    lines.clear();
+    const std::uint32_t rc = RunConsole(QStringLiteral("./fake child"), {"pwd"}, lines, {}, QStringLiteral("/"));
+    QDir::setCurrent(before);
+    QCOMPARE(rc, 0u);
+    QCOMPARE(lines, (QStringList{"/", ""}));
 }
 
 void TestConRun::workingFolder()
@@ -362,7 +414,8 @@ void TestConRun::silentChildLetsEventsRun()
     idleCalls = 0;
     QStringList steps;
     for (int i = 0; i < 20; ++i)
-        steps << "out:frame\\r" << "sleep:20";
+        steps << "out:frame\\r"
+              << "sleep:20";
     Run(steps);
     QVERIFY2(idleCalls >= 4, qPrintable(QString::number(idleCalls)));
 
@@ -416,16 +469,119 @@ void TestConRun::ffmpegStopsOnQ()
     QElapsedTimer timer;
     timer.start();
     QStringList lines;
-    const std::uint32_t rc = RunConsole(
-        FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
-        [&](std::uint32_t, const QString& line) {
-            if (!sent && line.startsWith(QLatin1String("frame=")))
-                sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
-        });
+    const std::uint32_t rc =
+        RunConsole(FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, lines,
+                   [&](std::uint32_t, const QString& line) {
+                       if (!sent && line.startsWith(QLatin1String("frame=")))
+                           sent += SendToConsole(QStringLiteral("q")) ? 1 : 0;
+                   });
     QCOMPARE(sent, 1);
     QCOMPARE(rc, 0u);
     QVERIFY(timer.elapsed() < 30000);
     QVERIFY(QFileInfo(out).size() > 0);
+}
+
+void TestConRun::abortSendsTheStopKeyOnce()
+{
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    QStringList lines;
+    RunConsole(FakeChildPath(), {"out:ready\\n", "countq:800"}, lines, [&](std::uint32_t, const QString& line) {
+        if (line == QLatin1String("ready")) {
+            QVERIFY(stop.Abort());
+            QVERIFY(stop.Abort());
+        }
+    });
+    QCOMPARE(lines, (QStringList{"ready", "q count 1", ""}));
+    QVERIFY(flags.AbortRequested);
+    QVERIFY(stop.TimerEnabled());
+    QVERIFY(!flags.TerminateRequested);
+    stop.Reset();
+    QVERIFY(!flags.AbortRequested && !stop.TimerEnabled());
+
+    // Without a batch the button only closes the window.
+    TStopFlags idle;
+    TStopControl idleStop(idle);
+    QVERIFY(!idleStop.Abort());
+    QVERIFY(!idle.AbortRequested);
+    QVERIFY(!idleStop.TimerEnabled());
+}
+
+void TestConRun::stopTimerTerminates_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<bool>("terminated");
+    QStringList chatty;
+    for (int i = 0; i < 300; ++i)
+        chatty << QStringLiteral("out:frame= %1\\r").arg(i) << "sleep:100";
+    QTest::newRow("honours q") << QStringList{"honourq", "sleep:30000"} << 0u << false;
+    QTest::newRow("silent, ignores q") << QStringList{"sleep:30000"} << 143u << true;
+    QTest::newRow("silent, ignores q and SIGTERM") << QStringList{"ignoreterm", "sleep:30000"} << 137u << true;
+    QTest::newRow("printing, ignores q") << chatty << 143u << true;
+}
+
+void TestConRun::stopTimerTerminates()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(uint, code);
+    QFETCH(bool, terminated);
+    const TAbortedRun run = RunAndAbort(this, FakeChildPath(), steps, 200);
+    QCOMPARE(run.Code, code);
+    QCOMPARE(run.Flags.TerminateRequested, terminated);
+    QVERIFY(run.Flags.AbortRequested);
+    if (terminated)
+        QVERIFY2(run.Ms >= 200 + TStopControl::AbortTimerMs && run.Ms < 8000, qPrintable(QString::number(run.Ms)));
+    else
+        QVERIFY2(run.Ms < 2000, qPrintable(QString::number(run.Ms)));
+}
+
+void TestConRun::terminateAppMatchesOwnChildrenByFile()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("link to child"));
+    QVERIFY(QFile::link(FakeChildPath(), link));
+    QVERIFY(!TerminateApp(FakeChildPath())); // nothing runs
+    bool other = true, empty = true, same = false;
+    std::uint32_t rc = 0;
+    QStringList lines;
+    rc = RunConsole(FakeChildPath(), {"out:ready\\n", "sleep:20000"}, lines, [&](std::uint32_t, const QString& line) {
+        if (line != QLatin1String("ready"))
+            return;
+        other = TerminateApp(FFmpegPath());
+        empty = TerminateApp(QString());
+        same = TerminateApp(link);
+    });
+    QVERIFY(!other);
+    QVERIFY(!empty);
+    QVERIFY(same);
+    QCOMPARE(rc, 143u);
+}
+
+void TestConRun::abortStopsFFmpeg()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.avi"));
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, 1000);
+    QCOMPARE(run.Code, 0u);
+    QVERIFY(!run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
+    QVERIFY(QFileInfo(out).size() > 0);
+}
+
+void TestConRun::hungFFmpegIsKilled()
+{
+    // FFmpeg blocked opening a pipe that nobody writes reads no "q" and prints nothing.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("input"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const TAbortedRun run = RunAndAbort(
+        this, FFmpegPath(), {"-y", "-f", "s16le", "-i", fifo, dir.filePath(QStringLiteral("out.wav"))}, 500);
+    QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
+    QVERIFY(run.Flags.TerminateRequested);
+    QVERIFY(run.Ms < 10000);
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -29,6 +30,7 @@ using std::chrono::milliseconds;
 
 constexpr int ExitWaitMs = 5000;
 constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
+constexpr int ReadGatherMs = 4;
 
 struct TRunningProcess
 {
@@ -89,7 +91,10 @@ void MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd)
 }
 
 // A descriptor that becomes readable when the process ends; -1 where the kernel lacks it.
-int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int OpenPidFd(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 [[noreturn]] void ChildFailed(int errPipe, int err)
 {
@@ -102,7 +107,7 @@ int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid
                             pid_t parent)
 {
     auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
-    // The child never outlives the program.
+    // The child never outlives the program (strictly: the forking thread, which is the window thread).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(127);
@@ -146,10 +151,11 @@ std::uint32_t ExitCodeOf(int status)
     return StillActiveExitCode;
 }
 
+// The handlers are called through copies: an event they let run may replace or remove them meanwhile.
 void RunIdle()
 {
-    if (IdleHandler)
-        IdleHandler();
+    if (const auto handler = IdleHandler)
+        handler();
     else
         ProcessPendingEvents();
 }
@@ -216,8 +222,8 @@ private:
         m_buf.resize(0);
         if (m_callback)
             m_callback(m_pid, text);
-        if (LineSink)
-            LineSink(m_pid, text);
+        if (const auto sink = LineSink)
+            sink(m_pid, text);
     }
 
     QStringList& m_lines;
@@ -288,7 +294,8 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
     if (RunningProcess.Input >= 0)
         ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
 
-    QString program = exe;
+    // A relative path is taken from our working folder, not from the child's.
+    QString program = QFileInfo(exe).absoluteFilePath();
     if (!exe.contains(QLatin1Char('/'))) {
         program = QStandardPaths::findExecutable(exe);
         if (program.isEmpty())
@@ -360,10 +367,15 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
             const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
             if (n == 0)
                 break;
-            if (n > 0)
+            if (n > 0) {
                 assembler.Feed(buf.data(), static_cast<std::size_t>(n));
-            else if (errno != EINTR && errno != EAGAIN)
+                // A child that writes line by line in a flood would wake us for every line; letting its output
+                // gather a few milliseconds in the pipe costs nothing visible and saves most of the wake-ups.
+                if (static_cast<std::size_t>(n) < buf.size())
+                    std::this_thread::sleep_for(milliseconds(ReadGatherMs));
+            } else if (errno != EINTR && errno != EAGAIN) {
                 break;
+            }
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
@@ -398,20 +410,32 @@ bool SendToConsole(const QString& text)
     return n == 1;
 }
 
-void SetConsoleLineSink(const ConsoleLineCallback& sink) { LineSink = sink; }
+void SetConsoleLineSink(const ConsoleLineCallback& sink)
+{
+    LineSink = sink;
+}
 
-void SetConsoleIdleHandler(const std::function<void()>& handler) { IdleHandler = handler; }
+void SetConsoleIdleHandler(const std::function<void()>& handler)
+{
+    IdleHandler = handler;
+}
 
 void ProcessPendingEvents()
 {
-    if (EventPump)
-        EventPump();
+    if (const auto pump = EventPump)
+        pump();
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-void SetEventPump(const std::function<void()>& pump) { EventPump = pump; }
+void SetEventPump(const std::function<void()>& pump)
+{
+    EventPump = pump;
+}
 
-std::uint32_t RunningProcessId() { return static_cast<std::uint32_t>(RunningProcess.Pid); }
+std::uint32_t RunningProcessId()
+{
+    return static_cast<std::uint32_t>(RunningProcess.Pid);
+}
 
 } // namespace crvn

@@ -4,6 +4,7 @@
 //   err:TEXT      the same on standard error
 //   rep:N:TEXT    write TEXT N times
 //   sleep:MS      sleep; with honourq a "q" on standard input ends the program with exit code 0
+//   countq:MS     read standard input for MS ms, then print "q count N"
 //   honourq       from now on a "q" read during a sleep prints "got q" and exits 0
 //   ignoreterm    ignore SIGTERM (a hung child that only SIGKILL ends)
 //   closeout      close standard output and standard error
@@ -51,9 +52,15 @@ std::string Unescape(const char* p)
         }
         ++p;
         switch (*p) {
-        case 'r': s += '\r'; break;
-        case 'n': s += '\n'; break;
-        case '0': s += '\0'; break;
+        case 'r':
+            s += '\r';
+            break;
+        case 'n':
+            s += '\n';
+            break;
+        case '0':
+            s += '\0';
+            break;
         case 'x':
             if (p[1] && p[2]) {
                 const char hex[3] = {p[1], p[2], 0};
@@ -61,7 +68,9 @@ std::string Unescape(const char* p)
                 p += 2;
             }
             break;
-        default: s += *p; break;
+        default:
+            s += *p;
+            break;
         }
     }
     return s;
@@ -138,6 +147,16 @@ int main(int argc, char** argv)
             WriteAll(1, all);
         } else if (Starts(a, "sleep:", &rest)) {
             Sleep(std::atoll(rest));
+        } else if (Starts(a, "countq:", &rest)) {
+            const long long end = NowMs() + std::atoll(rest);
+            int count = 0;
+            for (long long left; (left = end - NowMs()) > 0;) {
+                pollfd p{0, POLLIN, 0};
+                char c = 0;
+                if (::poll(&p, 1, static_cast<int>(left)) > 0 && ::read(0, &c, 1) == 1 && c == 'q')
+                    ++count;
+            }
+            WriteAll(1, "q count " + std::to_string(count) + "\n");
         } else if (std::strcmp(a, "honourq") == 0) {
             HonourQ = true;
         } else if (std::strcmp(a, "ignoreterm") == 0) {

@@ -1,0 +1,178 @@
+// What running FFmpeg through the console runner costs: converts one generated 60-second clip with plain
+// ffmpeg (output to /dev/null) and through RunConsole with the progress feed handling every line, in
+// alternation, and prints the wall-time ratio and the CPU time this process spent per second of conversion.
+// Usage: bench_conrun [rounds] [ffmpeg]
+
+#include "encoder/conev.h"
+#include "encoder/conrun.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace crvn;
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time of this process (RUSAGE_SELF) or of its ended children (RUSAGE_CHILDREN), user and system.
+double CpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage ru{};
+    getrusage(who, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Plain ffmpeg: no pipes, nobody reading its output.
+int RunPlain(const QString& exe, const QStringList& args)
+{
+    std::vector<QByteArray> bytes{exe.toUtf8()};
+    for (const QString& a : args)
+        bytes.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (err != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const QString ffmpeg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "ffmpeg not found\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mp4");
+    const QString out = dir.filePath("out.avi");
+    std::printf("generating a 60 s clip...\n");
+    std::fflush(stdout);
+    if (RunPlain(ffmpeg, {"-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25:duration=60", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=44100:duration=60", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a", "aac", in}) != 0) {
+        std::fprintf(stderr, "cannot generate the clip\n");
+        return 1;
+    }
+    const QStringList args{"-y", "-i", in, "-c:v", "mpeg4", "-q:v", "4", "-c:a", "libmp3lame", "-b:a", "128k", out};
+
+    TStopFlags flags;
+    flags.Converting = true;
+    TStopControl stop(flags);
+    stop.SetFFmpegPath(ffmpeg);
+    TConevInput state;
+    state.FileNo = 1;
+    state.FilesTotal = 1;
+    state.ExpectedFrames = 1500;
+    state.ScrollToBottom = true;
+    QStringList output;
+    long long views = 0;
+    TProgressFeed feed(output, state, stop, [&](const TProgressView& v) { views += v.StatusHtml.size() > 0; });
+    feed.Install();
+
+    struct TResult
+    {
+        double Plain, Runner, Ratio, Best, CpuPerSec, ChildCpuRatio;
+        qsizetype Lines;
+    };
+    auto measure = [&](const char* title, const QStringList& args) -> TResult {
+        std::printf("\n%s\n", title);
+        std::vector<double> plain, runner, ratios, cpuPerSec, childCpuRatios;
+        qsizetype lines = 0;
+        for (int r = 0; r < rounds; ++r) {
+            double child0 = CpuSeconds(RUSAGE_CHILDREN);
+            double t0 = Now();
+            if (RunPlain(ffmpeg, args) != 0) {
+                std::fprintf(stderr, "plain ffmpeg failed\n");
+                std::exit(1);
+            }
+            const double tPlain = Now() - t0;
+            const double childPlain = CpuSeconds(RUSAGE_CHILDREN) - child0;
+            child0 = CpuSeconds(RUSAGE_CHILDREN);
+
+            output.clear();
+            int emitted = 0;
+            const double cpu0 = CpuSeconds();
+            t0 = Now();
+            const std::uint32_t rc =
+                RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
+            const double tRunner = Now() - t0;
+            const double cpu = CpuSeconds() - cpu0;
+            const double childRunner = CpuSeconds(RUSAGE_CHILDREN) - child0;
+            if (rc != 0) {
+                std::fprintf(stderr, "ffmpeg through the runner failed: %u\n", rc);
+                std::exit(1);
+            }
+            lines = emitted;
+            plain.push_back(tPlain);
+            runner.push_back(tRunner);
+            ratios.push_back(tRunner / tPlain);
+            cpuPerSec.push_back(cpu / tRunner);
+            childCpuRatios.push_back(childRunner / childPlain);
+            std::printf("round %d: plain %.3f s, runner %.3f s, ratio %.4f, parent CPU %.2f ms (%.3f %% of a core), "
+                        "ffmpeg CPU %.3f s / %.3f s\n",
+                        r + 1, tPlain, tRunner, tRunner / tPlain, cpu * 1000, 100 * cpu / tRunner, childPlain,
+                        childRunner);
+            std::fflush(stdout);
+        }
+        // The machine may be shared: the fastest runs are the least disturbed ones.
+        const double best =
+            *std::min_element(runner.begin(), runner.end()) / *std::min_element(plain.begin(), plain.end());
+        return {Median(plain), Median(runner), Median(ratios), best, Median(cpuPerSec), Median(childCpuRatios), lines};
+    };
+    auto report = [](const char* title, const TResult& r) {
+        std::printf("\n%s: %lld lines handled per run\n", title, static_cast<long long>(r.Lines));
+        std::printf("  median wall time: plain %.3f s, runner %.3f s\n", r.Plain, r.Runner);
+        std::printf("  wall-time ratio: median of rounds %.4f, of medians %.4f, of fastest runs %.4f (goal <= 1.02)\n",
+                    r.Ratio, r.Runner / r.Plain, r.Best);
+        // On a loaded machine wall times scatter; FFmpeg's own CPU time shows whether the runner slows it.
+        std::printf("  ffmpeg's CPU time through the runner / plain: median %.4f\n", r.ChildCpuRatio);
+        std::printf("  parent CPU per second of conversion: median %.2f ms = %.3f %% of one core (goal < 1 %%)\n",
+                    r.CpuPerSec * 1000, r.CpuPerSec * 100);
+    };
+
+    const TResult normal = measure("conversion (FFmpeg's usual output):", args);
+    // FFmpeg's debug log: thousands of lines that no filter removes must not slow the conversion down.
+    const TResult noisy =
+        measure("conversion with -v debug (a flood of output lines):", QStringList{"-v", "debug"} + args);
+    report("usual output", normal);
+    report("flood of lines", noisy);
+    (void)views;
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "encoder/stopper.h"
+
+#include "encoder/conrun.h"
+#include "encoder/ffmpegiface.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace crvn {
+
+namespace {
+
+constexpr int KillGraceMs = 1000;
+
+QString StopKey()
+{
+    return QString(QLatin1Char(ff::StopKey));
+}
+
+// The parent id from /proc/PID/stat; the command name in brackets may hold blanks and brackets itself.
+pid_t ParentOf(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    buf[n] = 0;
+    const char* close = std::strrchr(buf, ')');
+    if (!close)
+        return -1;
+    char state = 0;
+    int ppid = -1;
+    if (std::sscanf(close + 1, " %c %d", &state, &ppid) != 2 || state == 'Z')
+        return -1; // a zombie has ended already
+    return ppid;
+}
+
+bool RunsFile(pid_t pid, const struct stat& target)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", static_cast<int>(pid));
+    struct stat st;
+    return ::stat(path, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+}
+
+// A process descriptor keeps the signal from reaching another process that reused the id.
+struct TTarget
+{
+    pid_t Pid = 0;
+    int PidFd = -1;
+};
+
+bool Signal(const TTarget& t, int sig)
+{
+    if (t.PidFd >= 0)
+        return ::syscall(SYS_pidfd_send_signal, t.PidFd, sig, nullptr, 0) == 0;
+    return ::kill(t.Pid, sig) == 0;
+}
+
+bool HasEnded(const TTarget& t)
+{
+    if (t.PidFd >= 0) {
+        pollfd p{t.PidFd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+    return ParentOf(t.Pid) < 0;
+}
+
+} // namespace
+
+bool TerminateApp(const QString& AppPath)
+{
+    if (AppPath.isEmpty())
+        return false;
+    const QString path = QFileInfo(AppPath).absoluteFilePath();
+    struct stat target;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return false;
+
+    const pid_t self = ::getpid();
+    std::vector<TTarget> signalled;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* e = ::readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(e->d_name, &end, 10);
+            if (pid <= 0 || *end)
+                continue;
+            if (ParentOf(static_cast<pid_t>(pid)) != self)
+                continue;
+            TTarget t{static_cast<pid_t>(pid), static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))};
+            // Checked after the descriptor is open, so the check and the signal concern the same process.
+            if (ParentOf(t.Pid) == self && RunsFile(t.Pid, target) && Signal(t, SIGTERM))
+                signalled.push_back(t);
+            else if (t.PidFd >= 0)
+                ::close(t.PidFd);
+        }
+        ::closedir(proc);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KillGraceMs);
+    for (;;) {
+        bool running = false;
+        for (const TTarget& t : signalled)
+            running = running || !HasEnded(t);
+        if (!running)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            for (const TTarget& t : signalled)
+                if (!HasEnded(t))
+                    Signal(t, SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const TTarget& t : signalled)
+        if (t.PidFd >= 0)
+            ::close(t.PidFd);
+    return !signalled.empty();
+}
+
+bool TStopControl::Abort()
+{
+    if (m_flags.AbortRequested)
+        return true;
+    if (!m_flags.Converting)
+        return false;
+    SendToConsole(StopKey());
+    m_timerEnabled = true;
+    m_due = std::chrono::steady_clock::now() + std::chrono::milliseconds(AbortTimerMs);
+    m_flags.AbortRequested = true;
+    return true;
+}
+
+void TStopControl::Poll()
+{
+    if (!m_timerEnabled || std::chrono::steady_clock::now() < m_due)
+        return;
+    m_flags.TerminateRequested = true;
+    m_timerEnabled = false;
+}
+
+void TStopControl::ForceStop()
+{
+    if (!m_flags.TerminateRequested)
+        return;
+    if (SendToConsole(StopKey()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(QuitWaitMs));
+    TerminateApp(m_ffmpeg);
+}
+
+void TStopControl::Reset()
+{
+    m_flags.AbortRequested = false;
+    m_flags.TerminateRequested = false;
+    m_timerEnabled = false;
+}
+
+} // namespace crvn

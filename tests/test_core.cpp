@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <system_error>
 
 using namespace crvn;
@@ -121,6 +122,11 @@ void TestCore::roundHalfEven()
     QCOMPARE(Round(2.5), 2);
     QCOMPARE(Round(-2.5), -2);
     QCOMPARE(Round(2.51), 3);
+    // Values beyond the 64-bit range (absurd numbers in a hostile media report) are limited, never undefined.
+    QCOMPARE(Round(1e300), std::numeric_limits<std::int64_t>::max());
+    QCOMPARE(Round(-1e300), std::numeric_limits<std::int64_t>::min());
+    QCOMPARE(Round(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int64_t>::max());
+    QCOMPARE(Round(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 void TestCore::splitCommandLine_data()

@@ -39,6 +39,7 @@ private slots:
 
     void defaults();
     void defaultsFollowLanguageAndKeepJobOptions();
+    void languageSwitchRetranslatesAuto();
     void itemLists();
     void applicability_data();
     void applicability();
@@ -88,6 +89,29 @@ void TestEncoderSettings::defaults()
     QCOMPARE(es.cbRotate, QStringLiteral("180"));
     QVERIFY(!es.chNegative);
     QVERIFY(es.meParams.isEmpty());
+}
+
+void TestEncoderSettings::languageSwitchRetranslatesAuto()
+{
+    EncoderSettings es; // English "Auto" everywhere
+    es.cbAudioBitrate = QStringLiteral("128");
+    es.cbAviVideoFPS = QStringLiteral("29,97");
+    es.cbMpgVideoFPS = QStringLiteral("-1");
+    es.cbAviVideoAspect = QStringLiteral("16:9");
+    const QString oldAuto = AppStrings.Main.Auto;
+    AppStrings.Main.Auto = QStringLiteral("Automatisch");
+    RetranslateTextChoices(es, oldAuto);
+
+    QCOMPARE(es.cbAviVideoThreads, QStringLiteral("Automatisch"));
+    QCOMPARE(es.cbAviVideoBitrate, QStringLiteral("Automatisch"));
+    QCOMPARE(es.cbAudioSampling, QStringLiteral("Automatisch"));
+    QCOMPARE(es.cbAudioBitrate, QStringLiteral("128"));
+    QCOMPARE(es.cbAviVideoFPS, QStringLiteral("29,97"));
+    QCOMPARE(es.cbMpgVideoFPS, QStringLiteral("Automatisch"));
+    QCOMPARE(es.cbAviVideoAspect, QStringLiteral("16:9"));
+    es.cbAviVideoAspect = oldAuto;
+    RetranslateTextChoices(es, oldAuto);
+    QCOMPARE(es.cbAviVideoAspect, QStringLiteral("Automatisch"));
 }
 
 void TestEncoderSettings::defaultsFollowLanguageAndKeepJobOptions()

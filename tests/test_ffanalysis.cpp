@@ -200,6 +200,8 @@ void TestFFAnalysis::durationLine_data()
                                     << "00:00:05.00" << 5000.0 << 0u << 5u << 140;
     QTest::newRow("no start, half even") << "Duration: 00:00:02.50, bitrate: 300 kb/s"
                                          << "00:00:02.50" << 2500.0 << 0u << 2u << 240;
+    QTest::newRow("absurd seconds") << "Duration: 00:00:1e300, start: 0.000000, bitrate: 50 kb/s"
+                                    << "00:00:1e300" << 1e303 << 0u << 4294967295u << 50;
     QTest::newRow("no comma") << "Duration: 00:00:02.50"
                               << "" << 0.0 << 0u << 0u << 0;
 }

@@ -460,6 +460,8 @@ void TestMediaInfo::loadLibrary()
     QVERIFY2(!lib.isEmpty(), "libmediainfo.so.0 not found");
     QVERIFY(LoadMediaInfoLibrary(lib));
     QVERIFY(LoadMediaInfoLibrary(lib)); // the second time from the cache
+    QVERIFY2(MediaInfoOption(lib, QStringLiteral("Info_Version")).startsWith(QLatin1String("MediaInfoLib - v")),
+             qPrintable(MediaInfoOption(lib, QStringLiteral("Info_Version"))));
 
     QTemporaryDir dir;
     const QString text = dir.filePath(QStringLiteral("libmediainfo.so.0"));
@@ -467,6 +469,8 @@ void TestMediaInfo::loadLibrary()
     QVERIFY(!LoadMediaInfoLibrary(text));
     QVERIFY(!LoadMediaInfoLibrary(dir.filePath(QStringLiteral("missing.so"))));
     QVERIFY(!LoadMediaInfoLibrary(QString()));
+    QCOMPARE(MediaInfoOption(text, QStringLiteral("Info_Version")), QString());
+    QCOMPARE(MediaInfoOption(QString(), QStringLiteral("Info_Version")), QString());
 
     // A real library without the analysis exports counts as not loadable.
     const QString other = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");

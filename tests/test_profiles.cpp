@@ -248,6 +248,8 @@ void TestProfiles::addProfile_data()
     QTest::newRow("SortIndex 1.5") << "a.ini" << ProfileText("SortIndex=1.5") << true << "a" << 1.5 << w << w;
     QTest::newRow("SortIndex not a number")
         << "a.ini" << ProfileText("SortIndex=first") << true << "a" << -1.0 << w << w;
+    // A thousands separator makes no number: never 1500.
+    QTest::newRow("SortIndex 1,500") << "a.ini" << ProfileText("SortIndex=1,500") << true << "a" << -1.0 << w << w;
     QTest::newRow("colours") << "a.ini" << ProfileText("BgColor=#F00\nFontColor=255, 0, 0") << true << "a" << -1.0
                              << uint(kRed) << uint(kRed);
     QTest::newRow("unreadable colour") << "a.ini" << ProfileText("BgColor=reddish") << true << "a" << -1.0 << w << w;

@@ -7,6 +7,13 @@ namespace crvn {
 
 std::int64_t Round(double v)
 {
+    // Converting a double beyond the 64-bit range is undefined: absurd values are limited instead.
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775808.0)
+        return INT64_MAX;
+    if (v < -9223372036854775808.0)
+        return INT64_MIN;
     return static_cast<std::int64_t>(std::nearbyint(v)); // default FE_TONEAREST: halves to even
 }
 

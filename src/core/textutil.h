@@ -6,7 +6,8 @@
 
 namespace crvn {
 
-/// Rounds halves to the even neighbour (the rounding the program uses everywhere).
+/// Rounds halves to the even neighbour (the rounding the program uses everywhere). Values beyond the 64-bit
+/// range give its limits, NaN gives 0.
 std::int64_t Round(double v);
 
 /// Bytes as text in units of 1024: " 5 bytes", "1.50 KB", "2.00 MB", "1.00 GB". smallUnit replaces " bytes".

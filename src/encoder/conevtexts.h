@@ -2,6 +2,8 @@
 /// The translatable texts that the progress status line and the output pane are built from.
 /// Kept in one place so that they can be taken from the program's string tables.
 
+#include "lang/appstrings.h"
+
 #include <QString>
 
 namespace crvn {
@@ -17,17 +19,17 @@ struct TConevTexts
     QString PleaseWait;                 ///< Main.PleaseWait
 };
 
-/// The texts in force: the English defaults.
+/// The texts in force, taken from the string tables of the current language.
 inline TConevTexts ConevTexts()
 {
     return {
-        QStringLiteral("Converting file:"),
-        QStringLiteral("pass"),
-        QStringLiteral("Speed:"),
-        QStringLiteral("frames/sec"),
-        QStringLiteral("Frame:"),
-        QStringLiteral("Progress:"),
-        QStringLiteral("Please wait..."),
+        AppStrings.Progress.ConvertingFile,
+        AppStrings.Progress.Conversion_Pass,
+        AppStrings.Progress.Conversion_Speed,
+        AppStrings.Progress.Conversion_FramesPerSecond,
+        AppStrings.Progress.Conversion_Frame,
+        AppStrings.Progress.lblProgress,
+        AppStrings.Main.PleaseWait,
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/textcodec.h"
 #include "core/textutil.h"
 #include "lang/appstrings.h"
+#include "media/valuetext.h"
 #include "media/videofileinfo.h"
 
 #include <QFileInfo>
@@ -28,6 +29,23 @@ bool IsAutoText(const QString& text)
 void SetDefaultParams(EncoderSettings& es)
 {
     static_cast<TEncoderParams&>(es) = TEncoderParams{};
+}
+
+void RetranslateTextChoices(TEncoderParams& es, const QString& oldAuto)
+{
+    const QString autoText = AutoText();
+    if (es.cbAviVideoAspect == oldAuto)
+        es.cbAviVideoAspect = autoText;
+    for (QString* whole : {&es.cbAviVideoThreads, &es.cbAudioBitrate, &es.cbAudioSampling, &es.cbAviVideoBitrate,
+                           &es.cbMpgVideoBitrate}) {
+        if (!TextToInt(*whole))
+            *whole = autoText;
+    }
+    for (QString* rate : {&es.cbAviVideoFPS, &es.cbMpgVideoFPS}) {
+        const std::optional<double> v = NormalizedNumber(*rate);
+        if (!v || *v == -1)
+            *rate = autoText;
+    }
 }
 
 QString DesktopFolder()

@@ -98,6 +98,10 @@ struct EncoderSettings : TEncoderParams
 
 /// Puts every encoder setting (not the job options) to its default and selects the AVI page.
 void SetDefaultParams(EncoderSettings& es);
+/// After a language switch: text choices that held the old Auto text (or anything that is not a value of
+/// theirs) take the new Auto text; typed numbers and aspects stay. Without this an old "Auto" would read as
+/// a typed value and stop the next conversion with a validation message.
+void RetranslateTextChoices(TEncoderParams& es, const QString& oldAuto);
 /// Puts the job options to their initial values: output next to the input, edOutDir the user's desktop.
 void SetDefaultJobOptions(EncoderSettings& es);
 /// The user's desktop folder, empty when the system names none.

@@ -60,6 +60,19 @@ const MediaInfoApi* LibraryFor(const QString& path)
     return &g_libs.emplace(path, api).first->second;
 }
 
+// Closes and frees a handle on every way out.
+struct HandleGuard
+{
+    const MediaInfoApi* api;
+    void* handle;
+    ~HandleGuard()
+    {
+        api->Close(handle);
+        if (api->Delete) // Close alone would leak the handle's parser state on every call
+            api->Delete(handle);
+    }
+};
+
 QString FromWide(const wchar_t* s)
 {
     return s ? QString::fromWCharArray(s) : QString();
@@ -246,6 +259,21 @@ void FillFromMediaInfo(const MediaInfoGetter& get, TVideoFileInfo& vfi)
         FillAudio(get, i, vfi.AudioStreams[i], vfi);
 }
 
+QString MediaInfoOption(const QString& path, const QString& option, const QString& value)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    const MediaInfoApi* api = LibraryFor(path);
+    if (!api)
+        return {};
+    void* handle = api->New();
+    if (!handle)
+        return {};
+    const HandleGuard guard{api, handle};
+    // The answer lives in the handle: it is copied before the guard frees it.
+    return FromWide(api->Option(handle, option.toStdWString().c_str(), value.toStdWString().c_str()));
+}
+
 void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi)
 {
     if (dllPath.isEmpty() || !QFileInfo(dllPath).isFile() || MediaFileSize(fileName) == 0)
@@ -256,17 +284,7 @@ void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileIn
     void* handle = api->New();
     if (!handle)
         return;
-    struct HandleGuard
-    {
-        const MediaInfoApi* api;
-        void* handle;
-        ~HandleGuard()
-        {
-            api->Close(handle);
-            if (api->Delete) // Close alone would leak the handle's parser state on every analysis
-                api->Delete(handle);
-        }
-    } guard{api, handle};
+    const HandleGuard guard{api, handle};
 
     if (api->Open(handle, fileName.toStdWString().c_str()) == 0)
         return;

@@ -28,6 +28,10 @@ using MediaInfoGetter = std::function<QString(int kind, int streamNo, const char
 /// False when the file cannot be loaded or lacks one of the exports the analysis calls.
 bool LoadMediaInfoLibrary(const QString& path);
 
+/// The library's answer to an option set on a fresh handle (e.g. "Info_Version" gives "MediaInfoLib - v23.04");
+/// empty when the library at `path` cannot be loaded.
+QString MediaInfoOption(const QString& path, const QString& option, const QString& value = {});
+
 /// Fills `vfi` from the library at `dllPath`. Fields the library gives nothing for keep their value; the record
 /// is left unchanged when the library or the media file is unusable. Reports nothing to the user.
 void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi);

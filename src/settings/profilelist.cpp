@@ -85,11 +85,13 @@ QString CutAtMarker(const QString& s, QLatin1String marker)
     return at < 0 ? s : s.left(at);
 }
 
-// Reads the key as text with "." as the decimal separator, whatever the locale.
+// Reads the key as text with "." as the decimal separator, whatever the locale; a "," is no thousands separator.
 double SortIndexFromText(const QString& text)
 {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(text.trimmed(), &ok);
     return ok ? v : -1;
 }
 

@@ -4,11 +4,10 @@
 #include "tools/toolsreport.h"
 
 #include "encoder/conrun.h"
+#include "media/mediainfolib.h"
 
-#include <QFile>
 #include <QStringList>
 
-#include <dlfcn.h>
 #include <exception>
 
 namespace crvn {
@@ -32,27 +31,7 @@ QString FFmpegVersionLine(const QString& ffmpeg)
 
 QString MediaInfoLibraryVersion(const QString& library)
 {
-    if (library.isEmpty())
-        return {};
-    void* lib = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return {};
-    using NewFn = void* (*)();
-    using OptionFn = const char* (*)(void*, const char*, const char*);
-    using DeleteFn = void (*)(void*);
-    const auto newFn = reinterpret_cast<NewFn>(dlsym(lib, "MediaInfoA_New"));
-    const auto optionFn = reinterpret_cast<OptionFn>(dlsym(lib, "MediaInfoA_Option"));
-    const auto deleteFn = reinterpret_cast<DeleteFn>(dlsym(lib, "MediaInfoA_Delete"));
-    QString version;
-    if (newFn && optionFn && deleteFn) {
-        if (void* handle = newFn()) {
-            if (const char* text = optionFn(handle, "Info_Version", ""))
-                version = QString::fromUtf8(text).trimmed();
-            deleteFn(handle);
-        }
-    }
-    // Never unloaded, like the analysis binding: the library's own dependencies do not survive unloading well.
-    return version;
+    return MediaInfoOption(library, QStringLiteral("Info_Version")).trimmed();
 }
 
 } // namespace crvn

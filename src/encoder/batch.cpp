@@ -114,13 +114,6 @@ void DeleteEmptyFile(const QString& path)
     QFile::remove(path);
 }
 
-TConevTexts ProgressTexts()
-{
-    const TProgressModuleStrings& p = AppStrings.Progress;
-    return {p.ConvertingFile,   p.Conversion_Pass, p.Conversion_Speed,        p.Conversion_FramesPerSecond,
-            p.Conversion_Frame, p.lblProgress,     AppStrings.Main.PleaseWait};
-}
-
 } // namespace
 
 // Runs the cleanup exactly once, also when a run throws.
@@ -275,7 +268,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
             m_observer.ShowProgressView(v);
             m_state.HideEncoderOutput = m_observer.HideEncoderOutput();
         },
-        ProgressTexts());
+        ConevTexts());
     feed.Install();
     QList<TScriptJob> jobs;
 

@@ -97,6 +97,7 @@ private slots:
     void longLinesAreCut();
     void appendsToCallersList();
     void callbackAndSinkSeeEveryLine();
+    void sinkPausedForQueries();
     void argumentVectorIsPassedUnchanged();
     void exePathWithBlanksAndQuotes();
     void workingFolder();
@@ -235,6 +236,29 @@ void TestConRun::callbackAndSinkSeeEveryLine()
     });
     QCOMPARE(Run({"out:a\\nb\\n"}), (QStringList{"a", "b", ""}));
     QCOMPARE(calls, 1);
+}
+
+void TestConRun::sinkPausedForQueries()
+{
+    QStringList sink;
+    SetConsoleLineSink([&](std::uint32_t, const QString& line) { sink << line; });
+    QStringList callback;
+    QStringList lines;
+    {
+        // A query's lines reach its own list and callback, never the progress display.
+        TConsoleSinkPause outer;
+        {
+            TConsoleSinkPause inner;
+        }
+        RunConsole(FakeChildPath(), {"out:version 1\\n"}, lines,
+                   [&](std::uint32_t, const QString& line) { callback << line; });
+    }
+    QCOMPARE(lines, (QStringList{"version 1", ""}));
+    QCOMPARE(callback, lines);
+    QVERIFY(sink.isEmpty());
+    // Once the pause ends, runs feed the sink again.
+    QCOMPARE(Run({"out:a\\n"}), (QStringList{"a", ""}));
+    QCOMPARE(sink, (QStringList{"a", ""}));
 }
 
 void TestConRun::argumentVectorIsPassedUnchanged()

@@ -2,6 +2,7 @@
 // tools, and the whole report with a tool missing.
 
 #include "core/appparams.h"
+#include "encoder/conrun.h"
 #include "tools/sharedtool.h"
 #include "tools/toolsreport.h"
 
@@ -168,7 +169,12 @@ static QString Machine()
 void TestToolsReport::linuxTools()
 {
     const QString ffmpeg = FFmpegPath();
+    // The version question is no conversion: its lines stay off the progress display.
+    QStringList sink;
+    SetConsoleLineSink([&](std::uint32_t, const QString& line) { sink << line; });
+    const auto noSink = qScopeGuard([] { SetConsoleLineSink({}); });
     QStringList lines = BuildToolFileReport(ffmpeg, 18, FFmpegVersionLine).split(kCrLf);
+    QVERIFY2(sink.isEmpty(), qPrintable(sink.join(QLatin1Char('\n'))));
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[3], QStringLiteral("      Binary type: 64-bit Executable / ELF64 / ") + Machine());
     QVERIFY2(lines[4].startsWith(QStringLiteral("  Product version: ffmpeg version ")), qPrintable(lines[4]));

@@ -40,6 +40,7 @@ struct TRunningProcess
 
 TRunningProcess RunningProcess;
 ConsoleLineCallback LineSink;
+int SinkPauses = 0;
 std::function<void()> IdleHandler;
 std::function<void()> EventPump;
 
@@ -164,8 +165,8 @@ void RunIdle()
 class TLineAssembler
 {
 public:
-    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid)
-        : m_lines(lines), m_callback(callback), m_pid(pid)
+    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid, bool toSink)
+        : m_lines(lines), m_callback(callback), m_pid(pid), m_toSink(toSink)
     {
         m_buf.reserve(MaxConsoleLineBytes);
     }
@@ -222,6 +223,8 @@ private:
         m_buf.resize(0);
         if (m_callback)
             m_callback(m_pid, text);
+        if (!m_toSink)
+            return;
         if (const auto sink = LineSink)
             sink(m_pid, text);
     }
@@ -229,6 +232,7 @@ private:
     QStringList& m_lines;
     const ConsoleLineCallback& m_callback;
     std::uint32_t m_pid;
+    bool m_toSink;
     QByteArray m_buf;
     bool m_newLine = true;
     bool m_afterCR = false;
@@ -353,7 +357,7 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
     RunningProcess.Pid = pid;
     RunningProcess.Input = run.Input.Get();
 
-    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid));
+    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid), SinkPauses == 0);
     std::vector<char> buf(ReadBufferBytes);
     auto lastIdle = Clock::now();
     for (;;) {
@@ -413,6 +417,16 @@ bool SendToConsole(const QString& text)
 void SetConsoleLineSink(const ConsoleLineCallback& sink)
 {
     LineSink = sink;
+}
+
+TConsoleSinkPause::TConsoleSinkPause()
+{
+    ++SinkPauses;
+}
+
+TConsoleSinkPause::~TConsoleSinkPause()
+{
+    --SinkPauses;
 }
 
 void SetConsoleIdleHandler(const std::function<void()>& handler)

@@ -38,6 +38,17 @@ bool SendToConsole(const QString& text);
 /// after the per-run callback. An empty function removes it.
 void SetConsoleLineSink(const ConsoleLineCallback& sink);
 
+/// Runs started while one of these lives do not feed the line sink (queries such as a tool's version, whose
+/// lines are no conversion output); their own list and callback get every line as usual. Nests.
+class TConsoleSinkPause
+{
+public:
+    TConsoleSinkPause();
+    ~TConsoleSinkPause();
+    TConsoleSinkPause(const TConsoleSinkPause&) = delete;
+    TConsoleSinkPause& operator=(const TConsoleSinkPause&) = delete;
+};
+
 /// Called about every ConsoleIdleIntervalMs while a child runs (and while the runner waits for it to end),
 /// so that clicks and timers take effect even while FFmpeg prints nothing. The default (an empty
 /// function) is ProcessPendingEvents.

@@ -18,6 +18,8 @@ QString FFmpegVersionLine(const QString& ffmpeg)
         return {};
     QStringList lines;
     try {
+        // Only the report wants these lines; the progress display shows conversions and analyses.
+        const TConsoleSinkPause quiet;
         RunConsole(ffmpeg, {QStringLiteral("-version")}, lines);
     } catch (const std::exception&) {
         return {}; // not runnable here: the report simply has no version line

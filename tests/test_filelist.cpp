@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <system_error>
 
 using namespace crvn;
@@ -165,6 +166,10 @@ void TestFileList::addToListRefuses_data()
     QTest::newRow("folder") << "a.avi"
                             << "folder.mkv"
                             << "folder";
+    // Opening a named pipe for analysis would wait for a writer forever.
+    QTest::newRow("named pipe") << "a.avi"
+                                << "pipe.avi"
+                                << "fifo";
 }
 
 void TestFileList::addToListRefuses()
@@ -178,6 +183,8 @@ void TestFileList::addToListRefuses()
         Touch(dir.filePath(second));
     else if (reason == QLatin1String("folder"))
         QDir().mkpath(dir.filePath(second));
+    else if (reason == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(second)).constData(), 0600), 0);
     TFileList fl;
     QVERIFY(fl.AddToList(dir.filePath(listed)));
     QVERIFY(!fl.AddToList(dir.filePath(second)));

@@ -294,8 +294,9 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     QString key = full.toUpper();
     if (m_keys.contains(key))
         return false;
+    // Only regular files (or links to them): analysing a named pipe or a device would wait forever.
     const QFileInfo fi(full);
-    if (!fi.exists() || fi.isDir())
+    if (!fi.isFile())
         return false;
 
     TRow row;

@@ -275,7 +275,12 @@ void TestFileList::headerCaptions()
     QCOMPARE(order.front(), int(colNo));
     QCOMPARE(order[7], int(colVideo));
     QCOMPARE(order.back(), int(colStatus));
+    // The check-box and icon columns have no header text.
     QVERIFY(FileListColumnCaption(colActive).isEmpty());
+    QVERIFY(FileListColumnCaption(colIcon).isEmpty());
+    TFileList fl;
+    QVERIFY(fl.headerData(colIcon, Qt::Horizontal).toString().isEmpty());
+    QCOMPARE(fl.headerData(colNo, Qt::Horizontal).toString(), QStringLiteral("No"));
 }
 
 void TestFileList::analysisCells()

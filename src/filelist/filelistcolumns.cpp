@@ -11,11 +11,12 @@ namespace {
 
 using TCaptionField = QString TMainModuleStrings::*;
 
-// colActive shows an image only; every other column has its own translatable caption.
+// colActive shows an image only and colIcon's header is blank (its caption names it in the column menu only);
+// every other column has its own translatable caption.
 constexpr std::array<TCaptionField, FileListColumnCount> CaptionFields{
     &TMainModuleStrings::colNo,
     nullptr,
-    &TMainModuleStrings::colIcon,
+    nullptr,
     &TMainModuleStrings::colFile,
     &TMainModuleStrings::colDirectory,
     &TMainModuleStrings::colSize,

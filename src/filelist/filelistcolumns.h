@@ -73,7 +73,7 @@ static_assert(FileListColumnsInOrder(), "the table's rows follow the enum");
 std::array<int, FileListColumnCount> FileListDisplayOrder();
 
 /// The header text of a column in the current language: the translated caption, its unit suffix, and one
-/// leading blank for the file and folder columns. colActive has no text.
+/// leading blank for the file and folder columns. colActive and colIcon have none.
 QString FileListColumnCaption(int column);
 
 /// The text the grid shows for a stored cell value (grouped numbers, size and clock texts, empty for values

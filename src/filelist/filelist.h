@@ -2,6 +2,7 @@
 /// The file list: the ordered input files of a batch, one row of typed cells per file, with check marks,
 /// footer totals and the counts the main window derives its action states from.
 
+#include "filelist/gridinfo.h"
 #include "filelist/filelistcolumns.h"
 #include "media/videofileinfo.h"
 
@@ -16,17 +17,6 @@
 
 namespace crvn {
 
-/// Counts of the list, in this order.
-struct TGridInfo
-{
-    int RowCount = 0;
-    int CheckedCount = 0;
-    int UncheckedCount = 0;
-    int SelectedCount = 0;
-    int SelectedCheckedCount = 0;
-    int SelectedUncheckedCount = 0;
-    bool operator==(const TGridInfo&) const = default;
-};
 
 /// One value per column; a cell that was never set is an invalid QVariant.
 using TFileListCells = std::array<QVariant, FileListColumnCount>;

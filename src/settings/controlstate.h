@@ -3,6 +3,7 @@
 /// captions and labels that follow the state, derived in one idempotent pass from the file list's counts,
 /// the window's visibility and the encoder settings. The window applies the result; it stores nothing.
 
+#include "filelist/gridinfo.h"
 #include "encoder/encodersettings.h"
 #include "lang/appstrings.h"
 
@@ -48,16 +49,9 @@ inline constexpr const char* RuledControlNames[] = {CRVN_RULED_CONTROLS(CRVN_NAM
 #undef CRVN_NAME_ITEM
 static_assert(std::size(RuledControlNames) == RuledControlCount);
 
-/// What the rules look at besides the encoder settings.
-struct TControlInputs
+/// What the rules look at besides the encoder settings: the file list's counts and these.
+struct TControlInputs : TGridInfo
 {
-    // Counts of the file list.
-    int RowCount = 0;
-    int CheckedCount = 0;
-    int UncheckedCount = 0;
-    int SelectedCount = 0;
-    int SelectedCheckedCount = 0;
-    int SelectedUncheckedCount = 0;
     int SelectedRow = -1;   ///< the grid's selected row; valid when 0 <= SelectedRow < RowCount
     QString SelectedRowDir; ///< that row's folder
     bool MainWindowVisible = true;

@@ -6,10 +6,10 @@
 #include "core/appparams.h"
 #include "media/ffanalysis.h"
 #include "media/mediainfolib.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,13 +23,6 @@ using namespace crvn;
 
 namespace {
 
-struct Clip
-{
-    const char* name;
-    QStringList args;
-    QString size = QStringLiteral("320x240");
-};
-
 bool Run(const QString& exe, const QStringList& args)
 {
     QProcess p;
@@ -39,14 +32,6 @@ bool Run(const QString& exe, const QStringList& args)
         return false;
     p.readAll();
     return p.exitStatus() == QProcess::NormalExit;
-}
-
-bool MakeClip(const QString& ffmpeg, const QString& out, const Clip& c)
-{
-    QStringList a{"-hide_banner", "-loglevel", "error", "-y",
-                  "-f",           "lavfi",     "-i",    "testsrc=size=" + c.size + ":rate=25:duration=2",
-                  "-f",           "lavfi",     "-i",    "sine=frequency=440:sample_rate=44100:duration=2"};
-    return Run(ffmpeg, a + c.args + QStringList{out});
 }
 
 double Median(std::vector<double> v)
@@ -74,38 +59,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QStringList twelve{"-map", "0:v"};
-    for (int i = 0; i < 12; ++i)
-        twelve << "-map"
-               << "1:a";
-    const std::vector<Clip> clips{
-        {"h264_aac.mp4", {"-c:v", "libx264", "-c:a", "aac"}},
-        {"vp8_vorbis.webm", {"-c:v", "libvpx", "-c:a", "libvorbis"}},
-        {"two_languages.mkv",
-         {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac", "-metadata:s:a:0",
-          "language=eng", "-metadata:s:a:1", "language=ger"}},
-        {"xvid_mp3.avi", {"-c:v", "libxvid", "-c:a", "libmp3lame"}},
-        {"interlaced.ts", {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1", "-c:a", "mp2"}},
-        {"audio_only.mp3", {"-map", "1:a", "-c:a", "libmp3lame"}},
-        {"wide_853x480.mp4", {"-c:v", "libx264", "-an"}, "853x480"},
-        {"twelve_audio.mkv", twelve + QStringList{"-c:v", "libx264", "-c:a", "aac"}},
-    };
     QTemporaryDir dir;
-    QStringList files;
-    for (const Clip& c : clips) {
-        const QString f = dir.filePath(c.name);
-        if (!MakeClip(ffmpeg, f, c)) {
-            std::fprintf(stderr, "cannot generate %s\n", c.name);
-            return 1;
-        }
-        files << f;
+    const QStringList files = test::MakeAnalysisFixtures(dir.path(), 2.0);
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "cannot generate the media files\n");
+        return 1;
     }
-    const QString empty = dir.filePath("empty.mp4");
-    QFile(empty).open(QIODevice::WriteOnly);
-    const QString notes = dir.filePath("notes.avi");
-    if (QFile t(notes); t.open(QIODevice::WriteOnly))
-        t.write("These are notes, not a video.\n");
-    files << empty << notes;
 
     enum { Quick, Full, MediaInfoCli, FFprobeCli, Methods };
     const char* names[Methods] = {"quick", "full", "mediainfo", "ffprobe"};

@@ -128,31 +128,7 @@ void TestFFAnalysis::initTestCase()
     LocateMediaInfoDll(AppParams);
     QVERIFY(LoadMediaInfoLibrary(AppParams.MediaInfoDll));
 
-    QStringList twelve{"-map", "0:v"};
-    for (int i = 0; i < 12; ++i)
-        twelve << "-map"
-               << "1:a";
-    const struct
-    {
-        const char* name;
-        QStringList args;
-        int width = 320, height = 240;
-    } clips[] = {
-        {"h264_aac.mp4", {"-c:v", "libx264", "-c:a", "aac"}},
-        {"vp8_vorbis.webm", {"-c:v", "libvpx", "-c:a", "libvorbis"}},
-        {"two_languages.mkv",
-         {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac", "-metadata:s:a:0",
-          "language=eng", "-metadata:s:a:1", "language=ger"}},
-        {"xvid_mp3.avi", {"-c:v", "libxvid", "-c:a", "libmp3lame"}},
-        {"interlaced.ts", {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1", "-c:a", "mp2"}},
-        {"audio_only.mp3", {"-map", "1:a", "-c:a", "libmp3lame"}},
-        {"wide_853x480.mp4", {"-c:v", "libx264", "-an"}, 853, 480},
-        {"twelve_audio.mkv", twelve + QStringList{"-c:v", "libx264", "-c:a", "aac"}},
-    };
-    for (const auto& c : clips)
-        QVERIFY2(MakeClip(File(c.name), c.args, 1.0, c.width, c.height), c.name);
-    WriteBytes(File("empty.mp4"), {});
-    WriteBytes(File("notes.avi"), "These are notes, not a video.\nDuration: 00:10:00.00, start: 0\n");
+    QVERIFY(!MakeAnalysisFixtures(m_dir.path(), 1.0).isEmpty());
 }
 
 void TestFFAnalysis::timeStrToSeconds_data()

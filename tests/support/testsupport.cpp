@@ -65,6 +65,43 @@ bool MakeClip(const QString& outPath, const QStringList& args, double seconds, i
     return rc == 0;
 }
 
+QStringList MakeAnalysisFixtures(const QString& dir, double seconds)
+{
+    QStringList twelve{"-map", "0:v"};
+    for (int i = 0; i < 12; ++i)
+        twelve << "-map" << "1:a";
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        int width = 320, height = 240;
+    } clips[] = {
+        {"h264_aac.mp4", {"-c:v", "libx264", "-c:a", "aac"}},
+        {"vp8_vorbis.webm", {"-c:v", "libvpx", "-c:a", "libvorbis"}},
+        {"two_languages.mkv",
+         {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-c:a", "aac", "-metadata:s:a:0",
+          "language=eng", "-metadata:s:a:1", "language=ger"}},
+        {"xvid_mp3.avi", {"-c:v", "libxvid", "-c:a", "libmp3lame"}},
+        {"interlaced.ts", {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1", "-c:a", "mp2"}},
+        {"audio_only.mp3", {"-map", "1:a", "-c:a", "libmp3lame"}},
+        {"wide_853x480.mp4", {"-c:v", "libx264", "-an"}, 853, 480},
+        {"twelve_audio.mkv", twelve + QStringList{"-c:v", "libx264", "-c:a", "aac"}},
+    };
+    QStringList files;
+    for (const auto& c : clips) {
+        const QString f = QDir(dir).filePath(QString::fromLatin1(c.name));
+        if (!MakeClip(f, c.args, seconds, c.width, c.height))
+            return {};
+        files << f;
+    }
+    // A file named like a video whose text holds report-like words must not fool the analysis.
+    const QString empty = QDir(dir).filePath(QStringLiteral("empty.mp4"));
+    const QString notes = QDir(dir).filePath(QStringLiteral("notes.avi"));
+    WriteBytes(empty, {});
+    WriteBytes(notes, "These are notes, not a video.\nDuration: 00:10:00.00, start: 0\n");
+    return files << empty << notes;
+}
+
 QString FakeChildPath()
 {
     const QString env = qEnvironmentVariable("CORVANA_FAKECHILD");

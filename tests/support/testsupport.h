@@ -24,6 +24,11 @@ bool MakeClip(const QString& outPath, const QStringList& args, double seconds = 
 /// Runs a program and returns its exit code (-1 when it could not start); stdout+stderr in *output.
 int RunProgram(const QString& exe, const QStringList& args, QString* output = nullptr, int timeoutMs = 120000);
 
+/// Generates the analysis fixture set in dir (clips of the given length plus an empty "empty.mp4" and a text
+/// file "notes.avi"): H.264/AAC MP4, VP8/Vorbis WebM, MKV with two audio languages, Xvid/MP3 AVI, interlaced
+/// MPEG-2 TS, MP3, an 853 x 480 MP4 and an MKV with 12 audio streams. Returns the files, or nothing on failure.
+QStringList MakeAnalysisFixtures(const QString& dir, double seconds);
+
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
 

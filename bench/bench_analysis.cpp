@@ -4,7 +4,7 @@
 // Usage: bench_analysis [ROUNDS]   (default 10; the first round warms caches and is not counted)
 
 #include "core/appparams.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/mediainfolib.h"
 #include "testsupport.h"
 

@@ -5,8 +5,8 @@
 #include "core/appparams.h"
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
-#include "encoder/exportscript.h"
-#include "media/ffanalysis.h"
+#include "batch/exportscript.h"
+#include "encoder/ffanalysis.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "core/appparams.h"
 #include "core/notifier.h"
-#include "encoder/batch.h"
+#include "batch/batch.h"
 #include "encoder/conrun.h"
 #include "filelist/filelist.h"
 

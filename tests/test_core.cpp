@@ -4,7 +4,7 @@
 #include "core/inifile.h"
 #include "core/textcodec.h"
 #include "core/textutil.h"
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 
 #include "testsupport.h"
 

@@ -1,6 +1,6 @@
 // The error records of a batch and the saved log text.
 
-#include "encoder/errorlog.h"
+#include "batch/errorlog.h"
 
 #include "testsupport.h"
 

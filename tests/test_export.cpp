@@ -3,8 +3,8 @@
 
 #include "core/appparams.h"
 #include "core/notifier.h"
-#include "encoder/batch.h"
-#include "encoder/exportscript.h"
+#include "batch/batch.h"
+#include "batch/exportscript.h"
 #include "filelist/filelist.h"
 
 #include "testsupport.h"

@@ -3,7 +3,7 @@
 
 #include "core/appparams.h"
 #include "core/notifier.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/mediainfolib.h"
 
 #include "testsupport.h"

@@ -1,7 +1,7 @@
 // The file information report and the "corvana-cli info" command.
 
 #include "core/appparams.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/inforeport.h"
 
 #include "testsupport.h"

@@ -3,7 +3,7 @@
 
 #include "core/appparams.h"
 #include "encoder/conrun.h"
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 #include "tools/toolsreport.h"
 
 #include "peimage.h"

@@ -6,7 +6,7 @@
 #include "core/appparams.h"
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/videofileinfo.h"
 #include "settings/profiles.h"
 

@@ -3,7 +3,7 @@
 #include "app/cli.h"
 
 #include "core/appparams.h"
-#include "encoder/batch.h"
+#include "batch/batch.h"
 #include "encoder/conrun.h"
 #include "filelist/filelist.h"
 #include "settings/profiles.h"

@@ -3,7 +3,7 @@
 #include "app/cli.h"
 
 #include "core/appparams.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/inforeport.h"
 #include "media/mediainfolib.h"
 

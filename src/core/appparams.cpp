@@ -1,6 +1,6 @@
 #include "core/appparams.h"
 
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/textcodec.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,6 +13,12 @@
 namespace crvn {
 
 namespace {
+[[noreturn]] void ThrowWriteError(const QString& path, const QString& detail)
+{
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            QStringLiteral("Cannot write file \"%1\": %2").arg(path, detail).toStdString());
+}
+
 // 0x80..0x9F of Windows-1252; the rest of the page is Latin-1. Undefined bytes map to themselves.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -147,6 +154,21 @@ DecodedText ReadTextFile(const QString& path)
         throw std::system_error(std::make_error_code(std::errc::io_error),
                                 (QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString())).toStdString());
     return DecodeText(f.readAll());
+}
+
+void WriteLinesFile(const QString& fileName, const QStringList& lines, QStringView eol)
+{
+    QString text;
+    for (const QString& l : lines) {
+        text += l;
+        text += eol;
+    }
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        ThrowWriteError(fileName, f.errorString());
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        ThrowWriteError(fileName, f.errorString());
 }
 
 } // namespace crvn

@@ -35,4 +35,8 @@ void EnsureUtf8CType();
 /// Reads a whole text file with DecodeText; throws std::system_error when it cannot be read.
 DecodedText ReadTextFile(const QString& path);
 
+/// Writes lines as UTF-8 without a byte-order mark, each ended by eol, replacing the file atomically.
+/// Throws std::system_error when it cannot be written.
+void WriteLinesFile(const QString& fileName, const QStringList& lines, QStringView eol = u"\r\n");
+
 } // namespace crvn

@@ -1,5 +1,6 @@
 #include "encoder/conev.h"
 
+#include "core/eventpump.h"
 #include "core/textutil.h"
 #include "core/version.h"
 #include "encoder/conrun.h"

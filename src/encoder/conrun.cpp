@@ -42,7 +42,6 @@ TRunningProcess RunningProcess;
 ConsoleLineCallback LineSink;
 int SinkPauses = 0;
 std::function<void()> IdleHandler;
-std::function<void()> EventPump;
 
 [[noreturn]] void ThrowErrno(int err, const QString& what)
 {
@@ -432,19 +431,6 @@ TConsoleSinkPause::~TConsoleSinkPause()
 void SetConsoleIdleHandler(const std::function<void()>& handler)
 {
     IdleHandler = handler;
-}
-
-void ProcessPendingEvents()
-{
-    if (const auto pump = EventPump)
-        pump();
-    else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-void SetEventPump(const std::function<void()>& pump)
-{
-    EventPump = pump;
 }
 
 std::uint32_t RunningProcessId()

@@ -1,6 +1,8 @@
 #pragma once
 /// The console runner: starts FFmpeg as a child, collects its output lines, sends it the stop key.
 
+#include "core/eventpump.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -53,12 +55,6 @@ public:
 /// so that clicks and timers take effect even while FFmpeg prints nothing. The default (an empty
 /// function) is ProcessPendingEvents.
 void SetConsoleIdleHandler(const std::function<void()>& handler);
-
-/// Lets pending events run: the installed event pump, else QCoreApplication::processEvents when an
-/// application object exists, else nothing.
-void ProcessPendingEvents();
-/// Replaces how ProcessPendingEvents lets events run (tests, the command-line program). Empty: default.
-void SetEventPump(const std::function<void()>& pump);
 
 /// The process id of the running child, 0 when none runs.
 std::uint32_t RunningProcessId();

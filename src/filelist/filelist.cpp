@@ -1,12 +1,13 @@
 #include "filelist/filelist.h"
 
 #include "core/appparams.h"
+#include "core/eventpump.h"
 #include "core/textutil.h"
 #include "encoder/conrun.h"
 #include "encoder/encodersettings.h"
 #include "filelist/filelistfile.h"
 #include "lang/appstrings.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 #include "media/mediainfolib.h"
 
 #include <QDir>

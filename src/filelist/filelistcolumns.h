@@ -1,7 +1,7 @@
 #pragma once
 /// The columns of the file list, their kinds and the texts the grid shows for stored cell values.
 
-#include "settings/gridlayout.h"
+#include "filelist/gridlayout.h"
 
 #include <QString>
 #include <QVariant>

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -15,12 +14,6 @@ namespace crvn {
 namespace {
 
 constexpr int MaxScanDepth = 20;
-
-[[noreturn]] void ThrowWriteError(const QString& path, const QString& detail)
-{
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            QStringLiteral("Cannot write file \"%1\": %2").arg(path, detail).toStdString());
-}
 
 } // namespace
 
@@ -118,21 +111,6 @@ int WriteFileListFile(const QString& lstFile, const QStringList& paths)
     }
     WriteLinesFile(lstFile, lines);
     return left;
-}
-
-void WriteLinesFile(const QString& fileName, const QStringList& lines, QStringView eol)
-{
-    QString text;
-    for (const QString& l : lines) {
-        text += l;
-        text += eol;
-    }
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        ThrowWriteError(fileName, f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        ThrowWriteError(fileName, f.errorString());
 }
 
 } // namespace crvn

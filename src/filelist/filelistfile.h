@@ -43,8 +43,4 @@ QStringList ReadFileListFile(const QString& lstFile);
 /// Throws std::system_error when the file cannot be written.
 int WriteFileListFile(const QString& lstFile, const QStringList& paths);
 
-/// Writes lines as UTF-8 without a byte-order mark, each ended by eol, replacing the file atomically.
-/// Throws std::system_error when it cannot be written.
-void WriteLinesFile(const QString& fileName, const QStringList& lines, QStringView eol = u"\r\n");
-
 } // namespace crvn

@@ -2,7 +2,7 @@
 
 #include "core/textutil.h"
 #include "core/version.h"
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 
 #include "core/appparams.h"
 #include "encoder/encodersettings.h"
-#include "settings/gridlayout.h"
+#include "filelist/gridlayout.h"
 
 #include <QSize>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "tools/elffile.h"
 #include "tools/pefile.h"
 #include "tools/peversion.h"
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "settings/gridlayout.h"
+#include "filelist/gridlayout.h"
 
 #include <algorithm>
 #include <vector>

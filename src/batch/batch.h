@@ -6,7 +6,7 @@
 #include "core/types.h"
 #include "encoder/conev.h"
 #include "encoder/encodersettings.h"
-#include "encoder/errorlog.h"
+#include "batch/errorlog.h"
 #include "encoder/stopper.h"
 #include "media/videofileinfo.h"
 

@@ -1,4 +1,4 @@
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 
 #include "core/appparams.h"
 #include "encoder/conrun.h"

@@ -1,7 +1,6 @@
-#include "encoder/errorlog.h"
+#include "batch/errorlog.h"
 
 #include "core/textcodec.h"
-#include "filelist/filelistfile.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "encoder/exportscript.h"
+#include "batch/exportscript.h"
 
 #include "core/textutil.h"
-#include "filelist/filelistfile.h"
+#include "core/textcodec.h"
 
 #include <QFile>
 #include <QRegularExpression>

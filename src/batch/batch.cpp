@@ -1,14 +1,15 @@
-#include "encoder/batch.h"
+#include "batch/batch.h"
 
 #include "core/appparams.h"
+#include "core/eventpump.h"
 #include "core/notifier.h"
 #include "encoder/builder.h"
 #include "encoder/conrun.h"
-#include "encoder/exportscript.h"
+#include "batch/exportscript.h"
 #include "encoder/ffmpegiface.h"
 #include "filelist/filelist.h"
 #include "lang/appstrings.h"
-#include "media/ffanalysis.h"
+#include "encoder/ffanalysis.h"
 
 #include <QDateTime>
 #include <QDir>

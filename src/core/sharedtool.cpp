@@ -1,4 +1,4 @@
-#include "tools/sharedtool.h"
+#include "core/sharedtool.h"
 
 #include "core/appparams.h"
 #include "core/inifile.h"

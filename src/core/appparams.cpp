@@ -12,7 +12,7 @@ namespace crvn {
 
 TAppParams AppParams;
 int DefaultVideoCodecIndex = 0;
-QString ShortcutFileName;
+QString ShortcutFileName = QStringLiteral("Corvana.desktop");
 bool FirstRun = false;
 
 namespace {

@@ -530,7 +530,9 @@ void TestPanelSettings::profileCombo()
     QCOMPARE(combo->itemText(0), AppStrings.Main.cbProfile_TheLastSessionSettings);
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(combo->maxVisibleItems(), 14);
-    QCOMPARE(combo->view()->sizeHintForRow(2), 26);
+    QCOMPARE(combo->view()->sizeHintForRow(0), 26);
+    // A two-line name gets the room its lines need.
+    QVERIFY(combo->view()->sizeHintForRow(2) >= std::max(26, 2 * combo->fontMetrics().lineSpacing()));
 
     // Entry 1 is bold; the shipped profiles bring their colours; the escapes became line breaks.
     QVERIFY(combo->EntryStyle(1).Bold);
@@ -843,16 +845,24 @@ void TestPanelSettings::screenshots()
             Page(*p, page);
             Check(*p, "chBrightness", true);
             auto* combo = Child<QComboBox>(*p, "cbProfileNew");
-            combo->showPopup();
-            QTest::qWait(400);
-            const QString file = QStringLiteral("%1/panel_%2x%3_%4.png")
-                                     .arg(dir)
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .arg(page ? "mpg" : "avi");
-            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+            for (const bool open : {false, true}) {
+                if (open)
+                    combo->showPopup();
+                QTest::qWait(400);
+                const QString file = QStringLiteral("%1/panel_%2x%3_%4%5.png")
+                                         .arg(dir)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(page ? "mpg" : "avi", open ? "_list" : "");
+                QProcess::execute(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QStringLiteral("root"), file});
+                QVERIFY(QFileInfo::exists(file));
+            }
             combo->hidePopup();
-            QVERIFY(QFileInfo::exists(file));
+            // The advanced settings as a whole, which the panel shows scrolled.
+            QVERIFY(Child<QWidget>(*p, "pnAdvancedContent")
+                        ->grab()
+                        .save(QStringLiteral("%1/advanced_%2.png").arg(dir).arg(size.width())));
         }
     }
 }

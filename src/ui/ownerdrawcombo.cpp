@@ -53,7 +53,15 @@ TOwnerDrawCombo::TOwnerDrawCombo(TStyleFn style, QWidget* parent) : QComboBox(pa
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setItemDelegate(new TOwnerDrawDelegate(this));
     setMaxVisibleItems(VisibleEntries);
-    setMinimumHeight(EntryHeight + 4);
+    // Room for a two-line name in the closed box as well.
+    setMinimumHeight(std::max(EntryHeight, 2 * fontMetrics().lineSpacing() + 2) + 6);
+}
+
+int TOwnerDrawCombo::EntryHeightFor(int entry) const
+{
+    // 26 pixels, or more where the font's lines of a multi-line name would not fit.
+    const int lines = int(itemText(entry).count(QLatin1Char('\n'))) + 1;
+    return lines == 1 ? EntryHeight : std::max(EntryHeight, lines * fontMetrics().lineSpacing() + 4);
 }
 
 TDrawnEntry TOwnerDrawCombo::EntryStyle(int entry) const
@@ -130,7 +138,7 @@ void TOwnerDrawDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 QSize TOwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(TOwnerDrawCombo::EntryHeight);
+    s.setHeight(m_combo->EntryHeightFor(index.row()));
     return s;
 }
 

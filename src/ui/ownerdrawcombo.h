@@ -34,10 +34,12 @@ class TOwnerDrawCombo : public QComboBox
 public:
     using TStyleFn = std::function<TDrawnEntry(int entry, const QString& text)>;
 
-    /// Entries are 26 pixels high; up to 14 show in the drop-down list.
+    /// Entries are 26 pixels high (more for a name of several lines); up to 14 show in the drop-down list.
     explicit TOwnerDrawCombo(TStyleFn style, QWidget* parent = nullptr);
 
     TDrawnEntry EntryStyle(int entry) const;
+    /// The height of an entry in the open list.
+    int EntryHeightFor(int entry) const;
     /// Paints one entry into r: inside the open list, or in the closed box.
     void PaintEntry(QPainter* p, const QRect& r, int entry, bool selected, bool listOpen) const;
 

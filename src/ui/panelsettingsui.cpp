@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -219,7 +220,7 @@ QWidget* TPanelSettings::BuildVideoPanel()
     pc->addTab(mpg, QStringLiteral("MPG"));
 
     l->addWidget(pc, 1);
-    pn->setFixedWidth(300);
+    pn->setFixedWidth(285);
     return pn;
 }
 
@@ -247,7 +248,7 @@ QWidget* TPanelSettings::BuildAudioPanel()
     g->setColumnStretch(1, 1);
     g->setRowStretch(6, 1);
     l->addWidget(w, 1);
-    pn->setFixedWidth(270);
+    pn->setFixedWidth(280);
     return pn;
 }
 
@@ -278,39 +279,41 @@ QWidget* TPanelSettings::BuildAdvancedPanel()
         g->addWidget(Label(gbCropping, crops[i].Label), i / 2, (i % 2) * 2);
         g->addWidget(UpDown(gbCropping, crops[i].UpDown, crops[i].Edit, 0, 5000, 8), i / 2, (i % 2) * 2 + 1);
     }
-    grid->addWidget(gbCropping, 0, 0);
+    grid->addWidget(gbCropping, 0, 0, 1, 2);
 
     auto* gbResolution = Make<QGroupBox>(w, "gbResolution");
     g = Grid(gbResolution);
     m_cbResolution = new TOwnerDrawCombo(ResolutionEntryStyle, gbResolution);
     m_cbResolution->setObjectName(QStringLiteral("cbResolution"));
     m_cbResolution->addItems(ResolutionItems());
-    g->addWidget(m_cbResolution, 0, 0, 1, 3);
-    g->addWidget(UpDown(gbResolution, "udResWidth", "edResWidth", 2, 30000, 2), 1, 0);
-    g->addWidget(Label(gbResolution, "lblResX", QStringLiteral("x")), 1, 1);
-    g->addWidget(UpDown(gbResolution, "udResHeight", "edResHeight", 2, 30000, 2), 1, 2);
-    grid->addWidget(gbResolution, 0, 1);
+    m_cbResolution->setMinimumHeight(0);
+    g->addWidget(m_cbResolution, 0, 0);
+    g->addWidget(UpDown(gbResolution, "udResWidth", "edResWidth", 2, 30000, 2), 0, 1);
+    g->addWidget(Label(gbResolution, "lblResX", QStringLiteral("x")), 0, 2);
+    g->addWidget(UpDown(gbResolution, "udResHeight", "edResHeight", 2, 30000, 2), 0, 3);
+    g->setColumnStretch(0, 1);
+    grid->addWidget(gbResolution, 1, 0, 1, 2);
 
     auto* gbInterlacing = Make<QGroupBox>(w, "gbInterlacing");
     g = Grid(gbInterlacing);
     g->addWidget(List(gbInterlacing, "cbInterlacing", InterlacingItems()), 0, 0);
-    grid->addWidget(gbInterlacing, 1, 0);
+    grid->addWidget(gbInterlacing, 2, 0);
 
     auto* gbVideoTag = Make<QGroupBox>(w, "gbVideoTag");
     g = Grid(gbVideoTag);
-    g->addWidget(Make<QCheckBox>(gbVideoTag, "chVideoFourcc"), 0, 0, 1, 3);
-    g->addWidget(Label(gbVideoTag, "lblVideoFourcc", QStringLiteral("FourCC:")), 1, 0);
+    g->addWidget(Make<QCheckBox>(gbVideoTag, "chVideoFourcc"), 0, 0);
+    g->addWidget(Label(gbVideoTag, "lblVideoFourcc", QStringLiteral("FourCC:")), 0, 1);
     QComboBox* tag = TextChoice(gbVideoTag, "cbVideoTag", VideoTagItems());
     tag->lineEdit()->setMaxLength(4);
-    g->addWidget(tag, 1, 1);
-    g->addWidget(InfoButton(gbVideoTag, "btnInfoFourcc"), 1, 2);
-    g->setColumnStretch(1, 1);
-    grid->addWidget(gbVideoTag, 1, 1);
+    g->addWidget(tag, 0, 2);
+    g->addWidget(InfoButton(gbVideoTag, "btnInfoFourcc"), 0, 3);
+    g->setColumnStretch(2, 1);
+    grid->addWidget(gbVideoTag, 3, 0, 1, 2);
 
     auto* gbAudioTrackNo = Make<QGroupBox>(w, "gbAudioTrackNo");
     g = Grid(gbAudioTrackNo);
     g->addWidget(List(gbAudioTrackNo, "cbAudioTrackNo", AudioTrackItems(TVideoFileInfo{}).mid(0, 1)), 0, 0);
-    grid->addWidget(gbAudioTrackNo, 2, 0, 1, 2);
+    grid->addWidget(gbAudioTrackNo, 2, 1);
 
     auto* pnVideoFilters = Make<QFrame>(w, "pnVideoFilters");
     pnVideoFilters->setFrameShape(QFrame::StyledPanel);
@@ -333,7 +336,7 @@ QWidget* TPanelSettings::BuildAdvancedPanel()
     g->setColumnStretch(1, 1);
     for (const char* name : {"lblBrightnessValue", "lblSaturationValue"})
         pnVideoFilters->findChild<QLabel*>(QLatin1String(name))->setMinimumWidth(28);
-    grid->addWidget(pnVideoFilters, 3, 0, 1, 2);
+    grid->addWidget(pnVideoFilters, 4, 0, 1, 2);
 
     auto* pnFFmpegParams = Make<QWidget>(w, "pnFFmpegParams");
     auto* pl = new QGridLayout(pnFFmpegParams);
@@ -345,12 +348,16 @@ QWidget* TPanelSettings::BuildAdvancedPanel()
     me->setFixedHeight(56);
     pl->addWidget(me, 1, 0, 1, 2);
     pl->setColumnStretch(0, 1);
-    grid->addWidget(pnFFmpegParams, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(pnFFmpegParams, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     scroll->setWidget(w);
     l->addWidget(scroll, 1);
-    pn->setMinimumWidth(300);
+    // Only vertical scrolling here; a narrow window scrolls the whole panel sideways instead.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pn->setMinimumWidth(w->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
     return pn;
 }
 

@@ -87,9 +87,8 @@ const std::vector<std::pair<const char*, TMutation>>& Mutations()
         {"cbRotate", [](EncoderSettings& e) { e.cbRotate = QStringLiteral("37"); }},
         {"chConvertColors", [](EncoderSettings& e) { e.chConvertColors = true; }},
         {"cbConvertColors", [](EncoderSettings& e) { e.cbConvertColors = 1; }},
-        {"meParams", [](EncoderSettings& e) {
-             e.meParams = QStringLiteral("-metadata title=\"A b\"\n-movflags +faststart");
-         }},
+        {"meParams",
+         [](EncoderSettings& e) { e.meParams = QStringLiteral("-metadata title=\"A b\"\n-movflags +faststart"); }},
     };
     return m;
 }
@@ -178,8 +177,8 @@ void TestPanelSettings::initTestCase()
         QVERIFY(QFile::copy(shipped.filePath(f), AppParams.ProfilesDir + QLatin1Char('/') + f));
     AppParams.ffmpeg = test::FFmpegPath();
     m_clip = m_dir.filePath(QStringLiteral("clip one.mp4"));
-    QVERIFY(test::MakeClip(m_clip, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
-                                    QStringLiteral("aac")}));
+    QVERIFY(test::MakeClip(
+        m_clip, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     TPanelSettings::SetUrlOpener([this](const QUrl& u) { m_opened << u; });
 }
 
@@ -351,10 +350,10 @@ void TestPanelSettings::controlStates_data()
                                        L("cbAudioBitrate cbAudioSampling cbAudioChannels")});
     add(QStringLiteral("audio PCM"), {[](TPanelSettings& p) { Combo(p, "cbAudioCodec", AudioCodecPcm); },
                                       L("cbAudioSampling cbAudioChannels"), L("cbAudioBitrate")});
-    add(QStringLiteral("no audio"), {[](TPanelSettings& p) { Check(p, "chAudioDontCopy", true); },
-                                     L("chAudioDontCopy cbAviVideoCodec"),
-                                     L("cbAudioCodec cbAudioBitrate tbAudioVolume lblAudioVolume cbInterlacing "
-                                       "cbAudioTrackNo")});
+    add(QStringLiteral("no audio"),
+        {[](TPanelSettings& p) { Check(p, "chAudioDontCopy", true); }, L("chAudioDontCopy cbAviVideoCodec"),
+         L("cbAudioCodec cbAudioBitrate tbAudioVolume lblAudioVolume cbInterlacing "
+           "cbAudioTrackNo")});
     add(QStringLiteral("AVI no video"),
         {[](TPanelSettings& p) { Check(p, "chAviVideoDontCopy", true); }, L("cbAudioCodec"),
          L("cbAviVideoCodec cbAviVideoBitrate chAviVideo2Pass chVideoFourcc cbResolution udCropTop chBrightness "
@@ -368,16 +367,20 @@ void TestPanelSettings::controlStates_data()
                                                   "cbResolution udCropTop chBrightness chVideoFourcc")});
     for (const bool on : {true, false}) {
         add(QStringLiteral("AVI 2-pass %1").arg(on), {[on](TPanelSettings& p) { Check(p, "chAviVideo2Pass", on); },
-                                                      L("chAviVideo2Pass cbAviVideoCodec cbAviVideoBitrate"), {}});
+                                                      L("chAviVideo2Pass cbAviVideoCodec cbAviVideoBitrate"),
+                                                      {}});
         add(QStringLiteral("MPG 2-pass %1").arg(on), {[on](TPanelSettings& p) {
                                                           Page(p, 1);
                                                           Check(p, "chMpgVideo2Pass", on);
                                                       },
-                                                      L("chMpgVideo2Pass cbMpgVideo cbMpgVideoBitrate"), {}});
+                                                      L("chMpgVideo2Pass cbMpgVideo cbMpgVideoBitrate"),
+                                                      {}});
     }
     const std::pair<const char*, const char*> filters[] = {
-        {"chBrightness", "tbBrightness lblBrightnessValue"}, {"chSaturation", "tbSaturation lblSaturationValue"},
-        {"chRotate", "cbRotate"},                            {"chConvertColors", "cbConvertColors"},
+        {"chBrightness", "tbBrightness lblBrightnessValue"},
+        {"chSaturation", "tbSaturation lblSaturationValue"},
+        {"chRotate", "cbRotate"},
+        {"chConvertColors", "cbConvertColors"},
         {"chVideoFourcc", "cbVideoTag"},
     };
     for (const auto& [check, values] : filters) {
@@ -392,7 +395,8 @@ void TestPanelSettings::controlStates_data()
         }
     }
     add(QStringLiteral("resolution custom"), {[](TPanelSettings& p) { Combo(p, "cbResolution", 1); },
-                                              L("udResWidth edResWidth udResHeight edResHeight lblResX"), {}});
+                                              L("udResWidth edResWidth udResHeight edResHeight lblResX"),
+                                              {}});
     add(QStringLiteral("resolution auto"), {[](TPanelSettings& p) {
                                                 Combo(p, "cbResolution", 1);
                                                 Combo(p, "cbResolution", 0);
@@ -403,7 +407,8 @@ void TestPanelSettings::controlStates_data()
                                                               Page(p, 1);
                                                               Combo(p, "cbMpgVideo", 0);
                                                           },
-                                                          {}, L("udResWidth cbResolution")});
+                                                          {},
+                                                          L("udResWidth cbResolution")});
 }
 
 void TestPanelSettings::controlStates()
@@ -504,8 +509,9 @@ void TestPanelSettings::shippedProfiles()
     preview.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QString cliOut;
     const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
-    QCOMPARE(test::RunProgram(cli, {QStringLiteral("--ffmpeg"), AppParams.ffmpeg, QStringLiteral("command"),
-                                    QStringLiteral("--profile"), path, input},
+    QCOMPARE(test::RunProgram(cli,
+                              {QStringLiteral("--ffmpeg"), AppParams.ffmpeg, QStringLiteral("command"),
+                               QStringLiteral("--profile"), path, input},
                               &cliOut),
              0);
     QCOMPARE(preview.trimmed(), cliOut.trimmed());
@@ -651,6 +657,17 @@ void TestPanelSettings::malformedProfiles()
     QCOMPARE(es.cbRotate, QStringLiteral("180"));
     QCOMPARE(es.meParams, QStringLiteral("-metadata title=\"x y\""));
 
+    // Listed, its unreadable colour gives the default entry colours.
+    const QString listed = AppParams.ProfilesDir + QStringLiteral("/bad.ini");
+    QVERIFY(QFile::copy(bad, listed));
+    p.GetProfiles();
+    const int entry = ProfileEntryOf(QStringLiteral("bad.ini"));
+    QVERIFY(entry >= 2);
+    QCOMPARE(Child<TOwnerDrawCombo>(p, "cbProfileNew")->EntryStyle(entry).Colors,
+             (TEntryColors{RGBColor(236, 244, 238), RGBColor(0, 0, 0)}));
+    QFile::remove(listed);
+    p.GetProfiles();
+
     // A folder in place of the file loads nothing and says nothing, like a missing file.
     const QString dirProfile = m_dir.filePath(QStringLiteral("folder.ini"));
     QDir().mkpath(dirProfile);
@@ -679,23 +696,29 @@ void TestPanelSettings::validation_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: valid
     const QString nl = QStringLiteral("\r\n");
-    QTest::newRow("fps abc") << "cbAviVideoFPS" << 0 << "abc" << "Video FPS: abc" + nl + "FPS must be a float value!";
-    QTest::newRow("fps comma") << "cbAviVideoFPS" << 0 << "29,97" << "";
+    QTest::newRow("fps abc") << "cbAviVideoFPS" << 0 << "abc"
+                             << "Video FPS: abc" + nl + "FPS must be a float value!";
+    QTest::newRow("fps comma") << "cbAviVideoFPS" << 0 << "29,97"
+                               << "";
     QTest::newRow("bitrate 12k") << "cbAviVideoBitrate" << 0 << "12k"
                                  << "Video bitrate: 12k" + nl + "Bitrate must be an integer value!";
-    QTest::newRow("bitrate untrimmed") << "cbAviVideoBitrate" << 0 << " 800 " << "";
+    QTest::newRow("bitrate untrimmed") << "cbAviVideoBitrate" << 0 << " 800 "
+                                       << "";
     QTest::newRow("mpg bitrate") << "cbMpgVideoBitrate" << 1 << "fast"
                                  << "Video bitrate: fast" + nl + "Bitrate must be an integer value!";
-    QTest::newRow("mpg fps") << "cbMpgVideoFPS" << 1 << "2x5" << "Video FPS: 2x5" + nl + "FPS must be a float value!";
+    QTest::newRow("mpg fps") << "cbMpgVideoFPS" << 1 << "2x5"
+                             << "Video FPS: 2x5" + nl + "FPS must be a float value!";
     QTest::newRow("audio bitrate") << "cbAudioBitrate" << 0 << "12k"
                                    << "Audio bitrate: 12k" + nl + "Bitrate must be an integer value!";
     QTest::newRow("sampling") << "cbAudioSampling" << 0 << "44.1"
                               << "Audio sampling frequency: 44.1" + nl + "Frequency must be an integer value!";
-    QTest::newRow("auto lower case") << "cbAudioSampling" << 0 << " auto" << "";
+    QTest::newRow("auto lower case") << "cbAudioSampling" << 0 << " auto"
+                                     << "";
     QTest::newRow("resolution 800x") << "cbResolution" << 0 << "800x - broken"
                                      << "Resolution: 800x - broken" + nl +
                                             "Resolution must be \"width x height\" or a percentage!";
-    QTest::newRow("resolution percent") << "cbResolution" << 0 << "50%" << "";
+    QTest::newRow("resolution percent") << "cbResolution" << 0 << "50%"
+                                        << "";
 }
 
 void TestPanelSettings::validation()
@@ -818,7 +841,8 @@ void TestPanelSettings::infoButtons()
     QTest::mouseClick(Child<QAbstractButton>(p, "btnFFParams"), Qt::LeftButton);
     AppParams.ffmpeg = ffmpeg;
     QCOMPARE(Ask::AskedLog().size(), 1);
-    QVERIFY2(Ask::AskedLog()[0].contains(QStringLiteral("Could not find FFmpeg encoder!")), qPrintable(Ask::AskedLog()[0]));
+    QVERIFY2(Ask::AskedLog()[0].contains(QStringLiteral("Could not find FFmpeg encoder!")),
+             qPrintable(Ask::AskedLog()[0]));
 }
 
 // Under Xvfb with CORVANA_SHOT_DIR set: the panel in a window of the minimum and the default size, on both pages,
@@ -854,8 +878,7 @@ void TestPanelSettings::screenshots()
                                          .arg(size.width())
                                          .arg(size.height())
                                          .arg(page ? "mpg" : "avi", open ? "_list" : "");
-                QProcess::execute(QStringLiteral("import"),
-                                  {QStringLiteral("-window"), QStringLiteral("root"), file});
+                QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
                 QVERIFY(QFileInfo::exists(file));
             }
             combo->hidePopup();

@@ -130,8 +130,8 @@ TOwnerDrawDelegate::TOwnerDrawDelegate(TOwnerDrawCombo* combo) : QStyledItemDele
 
 void TOwnerDrawDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const bool selected = option.state.testFlag(QStyle::State_Selected) ||
-                          option.state.testFlag(QStyle::State_MouseOver);
+    const bool selected =
+        option.state.testFlag(QStyle::State_Selected) || option.state.testFlag(QStyle::State_MouseOver);
     m_combo->PaintEntry(p, option.rect, index.row(), selected, true);
 }
 

@@ -42,32 +42,26 @@ struct TBinding
     TField Field;
 };
 
+// clang-format off
 #define CRVN_BIND(name) TBinding{#name, &TEncoderParams::name}
 const TBinding Bindings[] = {
     CRVN_BIND(pcVideoFormat),
-    CRVN_BIND(cbAviVideoCodec),    CRVN_BIND(cbAviVideoThreads),  CRVN_BIND(cbAviVideoBitrate),
-    CRVN_BIND(cbAviVideoFPS),      CRVN_BIND(cbAviVideoAspect),   CRVN_BIND(chAviVideo2Pass),
-    CRVN_BIND(chAviVideoDontCopy),
-    CRVN_BIND(cbMpgVideo),         CRVN_BIND(cbMpegVersion),      CRVN_BIND(cbMpgVideoBitrate),
-    CRVN_BIND(cbMpgVideoFPS),      CRVN_BIND(chMpgVideo2Pass),    CRVN_BIND(chMpgVideoDontCopy),
-    CRVN_BIND(cbAudioCodec),       CRVN_BIND(cbAudioBitrate),     CRVN_BIND(cbAudioSampling),
-    CRVN_BIND(cbAudioChannels),    CRVN_BIND(tbAudioVolume),      CRVN_BIND(chAudioDontCopy),
-    CRVN_BIND(cbAudioTrackNo),     CRVN_BIND(cbResolution),       CRVN_BIND(udResWidth),
-    CRVN_BIND(udResHeight),        CRVN_BIND(udCropTop),          CRVN_BIND(udCropBottom),
-    CRVN_BIND(udCropLeft),         CRVN_BIND(udCropRight),        CRVN_BIND(cbInterlacing),
-    CRVN_BIND(chVideoFourcc),      CRVN_BIND(cbVideoTag),         CRVN_BIND(chBrightness),
-    CRVN_BIND(tbBrightness),       CRVN_BIND(chSaturation),       CRVN_BIND(tbSaturation),
-    CRVN_BIND(chFlipHorizontal),   CRVN_BIND(chFlipVertical),     CRVN_BIND(chNegative),
-    CRVN_BIND(chRotate),           CRVN_BIND(cbRotate),           CRVN_BIND(chConvertColors),
-    CRVN_BIND(cbConvertColors),    CRVN_BIND(meParams),
+    CRVN_BIND(cbAviVideoCodec),  CRVN_BIND(cbAviVideoThreads), CRVN_BIND(cbAviVideoBitrate), CRVN_BIND(cbAviVideoFPS),
+    CRVN_BIND(cbAviVideoAspect), CRVN_BIND(chAviVideo2Pass),   CRVN_BIND(chAviVideoDontCopy),
+    CRVN_BIND(cbMpgVideo),       CRVN_BIND(cbMpegVersion),     CRVN_BIND(cbMpgVideoBitrate),  CRVN_BIND(cbMpgVideoFPS),
+    CRVN_BIND(chMpgVideo2Pass),  CRVN_BIND(chMpgVideoDontCopy),
+    CRVN_BIND(cbAudioCodec),     CRVN_BIND(cbAudioBitrate),    CRVN_BIND(cbAudioSampling),    CRVN_BIND(cbAudioChannels),
+    CRVN_BIND(tbAudioVolume),    CRVN_BIND(chAudioDontCopy),
+    CRVN_BIND(cbAudioTrackNo),   CRVN_BIND(cbResolution),      CRVN_BIND(udResWidth),         CRVN_BIND(udResHeight),
+    CRVN_BIND(udCropTop),        CRVN_BIND(udCropBottom),      CRVN_BIND(udCropLeft),         CRVN_BIND(udCropRight),
+    CRVN_BIND(cbInterlacing),    CRVN_BIND(chVideoFourcc),     CRVN_BIND(cbVideoTag),
+    CRVN_BIND(chBrightness),     CRVN_BIND(tbBrightness),      CRVN_BIND(chSaturation),       CRVN_BIND(tbSaturation),
+    CRVN_BIND(chFlipHorizontal), CRVN_BIND(chFlipVertical),    CRVN_BIND(chNegative),
+    CRVN_BIND(chRotate),         CRVN_BIND(cbRotate),          CRVN_BIND(chConvertColors),    CRVN_BIND(cbConvertColors),
+    CRVN_BIND(meParams),
 };
 #undef CRVN_BIND
-
-const TEncoderParams& Defaults()
-{
-    static TEncoderParams d; // only its list indexes are used, which do not depend on the language
-    return d;
-}
+// clang-format on
 
 void Write(QWidget* w, const TEncoderParams& es, const TField& field)
 {
@@ -82,7 +76,7 @@ void Write(QWidget* w, const TEncoderParams& es, const TField& field)
             } else if constexpr (std::is_same_v<T, int>) {
                 if (auto* cb = qobject_cast<QComboBox*>(w)) {
                     // An index a file brought in from outside the list shows the default item.
-                    cb->setCurrentIndex(v >= 0 && v < cb->count() ? v : Defaults().*member);
+                    cb->setCurrentIndex(v >= 0 && v < cb->count() ? v : TEncoderParams{}.*member);
                 } else if (auto* ud = qobject_cast<QSpinBox*>(w)) {
                     ud->setValue(v);
                 } else {
@@ -110,7 +104,7 @@ void Read(const QWidget* w, TEncoderParams& es, const TField& field)
                 v = static_cast<const QAbstractButton*>(w)->isChecked();
             } else if constexpr (std::is_same_v<T, int>) {
                 if (auto* cb = qobject_cast<const QComboBox*>(w))
-                    v = cb->currentIndex() >= 0 ? cb->currentIndex() : Defaults().*member;
+                    v = cb->currentIndex() >= 0 ? cb->currentIndex() : TEncoderParams{}.*member;
                 else if (auto* ud = qobject_cast<const QSpinBox*>(w))
                     v = ud->value();
                 else
@@ -327,9 +321,8 @@ void TPanelSettings::LoadSelectedProfile()
 
 void TPanelSettings::LoadProfileDialog()
 {
-    const QString file =
-        Ask::OpenFileName(this, WithoutEllipsis(AppStrings.Main.actLoadProfile), AppParams.ProfilesDir,
-                          AppStrings.Main.dlgOpenProfile_Filter + QStringLiteral(" (*.ini)"));
+    const QString file = Ask::OpenFileName(this, WithoutEllipsis(AppStrings.Main.actLoadProfile), AppParams.ProfilesDir,
+                                           AppStrings.Main.dlgOpenProfile_Filter + QStringLiteral(" (*.ini)"));
     if (file.isEmpty())
         return;
     EncoderSettings es;
@@ -415,9 +408,9 @@ void TPanelSettings::ShowFFmpegHelp()
 {
     const QString ffmpeg = AppParams.ffmpeg;
     if (ffmpeg.isEmpty() || !QFileInfo(ffmpeg).isFile()) {
-        Ask::Message(this, QMessageBox::Warning,
-                     ExpandLangText(AppStrings.Main.FFmpegNotExists, QStringLiteral("Corvana.zip"),
-                                    QStringLiteral("Corvana")));
+        Ask::Message(
+            this, QMessageBox::Warning,
+            ExpandLangText(AppStrings.Main.FFmpegNotExists, QStringLiteral("Corvana.zip"), QStringLiteral("Corvana")));
         return;
     }
     m_ffHelp->Request(ffmpeg);
@@ -446,9 +439,9 @@ void TPanelSettings::UpdateValueLabels()
 void TPanelSettings::ConnectHandlers()
 {
     // The controls whose change can switch other controls on or off.
-    for (const char* name : {"chBrightness", "chSaturation", "chRotate", "chConvertColors", "chVideoFourcc",
-                             "chAviVideo2Pass", "chAviVideoDontCopy", "chMpgVideo2Pass", "chMpgVideoDontCopy",
-                             "chAudioDontCopy"})
+    for (const char* name :
+         {"chBrightness", "chSaturation", "chRotate", "chConvertColors", "chVideoFourcc", "chAviVideo2Pass",
+          "chAviVideoDontCopy", "chMpgVideo2Pass", "chMpgVideoDontCopy", "chAudioDontCopy"})
         connect(findChild<QAbstractButton*>(QLatin1String(name)), &QAbstractButton::toggled, this,
                 &TPanelSettings::OnChange);
     for (const char* name : {"tbBrightness", "tbSaturation"})
@@ -517,13 +510,20 @@ void TPanelSettings::SetLang()
     EncoderSettings es;
     ReadFromControls(es);
     const std::pair<const char*, QStringList> lists[] = {
-        {"cbAviVideoCodec", AviVideoCodecItems()},     {"cbAviVideoThreads", AviVideoThreadItems()},
-        {"cbAviVideoBitrate", AviVideoBitrateItems()}, {"cbAviVideoFPS", VideoFpsItems()},
-        {"cbAviVideoAspect", AviVideoAspectItems()},   {"cbMpgVideo", MpgVideoItems()},
-        {"cbMpgVideoBitrate", MpgVideoBitrateItems()}, {"cbMpgVideoFPS", VideoFpsItems()},
-        {"cbAudioCodec", AudioCodecItems()},           {"cbAudioBitrate", AudioBitrateItems()},
-        {"cbAudioSampling", AudioSamplingItems()},     {"cbAudioChannels", AudioChannelItems()},
-        {"cbInterlacing", InterlacingItems()},         {"cbResolution", ResolutionItems()},
+        {"cbAviVideoCodec", AviVideoCodecItems()},
+        {"cbAviVideoThreads", AviVideoThreadItems()},
+        {"cbAviVideoBitrate", AviVideoBitrateItems()},
+        {"cbAviVideoFPS", VideoFpsItems()},
+        {"cbAviVideoAspect", AviVideoAspectItems()},
+        {"cbMpgVideo", MpgVideoItems()},
+        {"cbMpgVideoBitrate", MpgVideoBitrateItems()},
+        {"cbMpgVideoFPS", VideoFpsItems()},
+        {"cbAudioCodec", AudioCodecItems()},
+        {"cbAudioBitrate", AudioBitrateItems()},
+        {"cbAudioSampling", AudioSamplingItems()},
+        {"cbAudioChannels", AudioChannelItems()},
+        {"cbInterlacing", InterlacingItems()},
+        {"cbResolution", ResolutionItems()},
         {"cbAudioTrackNo", AudioTrackItems(TVideoFileInfo{}).mid(0, 1)},
     };
     for (const auto& [name, items] : lists) {

@@ -154,8 +154,7 @@ void TPanelSettings::BuildUi()
     auto* prof = new QHBoxLayout(pnProfile);
     prof->setContentsMargins(2, 0, 0, 0);
     prof->addWidget(Label(pnProfile, "lblProfile"));
-    m_cbProfileNew = new TOwnerDrawCombo([](int entry, const QString&) { return ProfileEntryStyle(entry); },
-                                         pnProfile);
+    m_cbProfileNew = new TOwnerDrawCombo([](int entry, const QString&) { return ProfileEntryStyle(entry); }, pnProfile);
     m_cbProfileNew->setObjectName(QStringLiteral("cbProfileNew"));
     prof->addWidget(m_cbProfileNew, 1);
     left->addWidget(pnProfile);

@@ -108,6 +108,18 @@ QFrame* HeaderPanel(QWidget* parent, const char* name, const char* captionName, 
     return pn;
 }
 
+// A frameless scroll box around a new content widget that follows the box's size.
+QScrollArea* ScrollBox(QWidget* parent, const char* name, const char* contentName, QWidget** content)
+{
+    auto* scroll = Make<QScrollArea>(parent, name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    *content = new QWidget;
+    (*content)->setObjectName(QLatin1String(contentName));
+    scroll->setWidget(*content);
+    return scroll;
+}
+
 QGridLayout* Grid(QWidget* w)
 {
     auto* g = new QGridLayout(w);
@@ -137,11 +149,8 @@ void TPanelSettings::BuildUi()
     outer->addWidget(m_header);
 
     // Narrow windows scroll the whole body sideways; the advanced settings scroll on their own.
-    m_body = Make<QScrollArea>(this, "sbConversionSettings");
-    m_body->setWidgetResizable(true);
-    m_body->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pnConversionSettingsBody"));
+    QWidget* content = nullptr;
+    m_body = ScrollBox(this, "sbConversionSettings", "pnConversionSettingsBody", &content);
     auto* h = new QHBoxLayout(content);
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(4);
@@ -167,7 +176,6 @@ void TPanelSettings::BuildUi()
     left->addLayout(panes, 1);
     h->addWidget(pnLeft);
     h->addWidget(BuildAdvancedPanel(), 1);
-    m_body->setWidget(content);
     outer->addWidget(m_body, 1);
     setFixedHeight(ExpandedHeight);
 }
@@ -256,11 +264,8 @@ QWidget* TPanelSettings::BuildAdvancedPanel()
     QVBoxLayout* l = nullptr;
     QFrame* pn = HeaderPanel(this, "pnAdvancedSettings", "lblPnAdvancedSettings", &l);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = Make<QScrollArea>(pn, "sbAdvancedSettings");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("pnAdvancedContent"));
+    QWidget* w = nullptr;
+    QScrollArea* scroll = ScrollBox(pn, "sbAdvancedSettings", "pnAdvancedContent", &w);
     auto* grid = new QGridLayout(w);
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setSpacing(4);
@@ -352,7 +357,6 @@ QWidget* TPanelSettings::BuildAdvancedPanel()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    scroll->setWidget(w);
     l->addWidget(scroll, 1);
     // Only vertical scrolling here; a narrow window scrolls the whole panel sideways instead.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -255,6 +255,20 @@ void TestPanelSettings::outOfListIndexesShowTheDefault()
     QCOMPARE(back.cbMpgVideo, 2);
     QCOMPARE(back.cbAudioChannels, 0);
     QCOMPARE(back.cbAudioTrackNo, 0);
+
+    // The data folder's lists arrive after the panel was built; selections and the typed tag stay.
+    es = Defaults();
+    es.cbResolution = 3;
+    es.cbVideoTag = QStringLiteral("ab12");
+    p.WriteToControls(es);
+    const QStringList saved = EncoderLists.Resolutions;
+    EncoderLists.Resolutions = {QStringLiteral("1 x 1"), QStringLiteral("2 x 2"), QStringLiteral("50%")};
+    p.ReloadDataLists();
+    EncoderLists.Resolutions = saved;
+    QCOMPARE(Child<QComboBox>(p, "cbResolution")->count(), 5);
+    p.ReadFromControls(back);
+    QCOMPARE(back.cbResolution, 3);
+    QCOMPARE(back.cbVideoTag, QStringLiteral("ab12"));
 }
 
 void TestPanelSettings::ruledNamesResolve()

@@ -262,6 +262,20 @@ void TPanelSettings::SetAudioTrackItems(const QStringList& items)
     cb->setCurrentIndex(keep >= 0 && keep < cb->count() ? keep : 0);
 }
 
+void TPanelSettings::ReloadDataLists()
+{
+    const QScopedValueRollback guard(m_updating, true);
+    const int resolution = m_cbResolution->currentIndex();
+    m_cbResolution->clear();
+    m_cbResolution->addItems(ResolutionItems());
+    m_cbResolution->setCurrentIndex(resolution >= 0 && resolution < m_cbResolution->count() ? resolution : 0);
+    auto* tag = findChild<QComboBox*>(QStringLiteral("cbVideoTag"));
+    const QString typed = tag->currentText();
+    tag->clear();
+    tag->addItems(VideoTagItems());
+    tag->setEditText(typed);
+}
+
 bool TPanelSettings::ValidateForConversion()
 {
     EncoderSettings es;

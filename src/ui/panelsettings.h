@@ -51,6 +51,10 @@ public:
     /// selection is kept while it stays inside the list.
     void SetAudioTrackItems(const QStringList& items);
 
+    /// Fills the resolution and video-tag lists again from EncoderLists (after InitResolutionList and
+    /// InitFourccList have read the data folder); selections and typed tags stay.
+    void ReloadDataLists();
+
     /// The object names of the controls the binding table walks, in table order.
     static QStringList BoundControlNames();
 

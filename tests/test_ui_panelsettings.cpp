@@ -880,9 +880,14 @@ void TestPanelSettings::screenshots()
             host.move(0, 0);
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(&host));
-            Page(*p, page);
-            Check(*p, "chBrightness", true);
+            // A shipped profile of each page, loaded from the list.
             auto* combo = Child<QComboBox>(*p, "cbProfileNew");
+            const int entry =
+                ProfileEntryOf(page ? QStringLiteral("DVD_PAL.ini") : QStringLiteral("AVI_H264_High_Quality.ini"));
+            combo->setCurrentIndex(entry);
+            emit combo->activated(entry);
+            QCOMPARE(Child<QTabWidget>(*p, "pcVideoFormat")->currentIndex(), page);
+            Check(*p, "chBrightness", true);
             for (const bool open : {false, true}) {
                 if (open)
                     combo->showPopup();

@@ -212,7 +212,7 @@ QWidget* TPanelSettings::BuildVideoPanel()
     g->addWidget(List(mpg, "cbMpgVideo", MpgVideoItems()), 0, 1, 1, 2);
     auto* info = Label(mpg, "lblMpgInfo");
     info->setStyleSheet(QStringLiteral("QLabel { color: #2b4f81; }"));
-    g->addWidget(info, 1, 1, 1, 2);
+    g->addWidget(info, 1, 0, 1, 3, Qt::AlignRight);
     g->addWidget(Label(mpg, "lblMpegVersion"), 2, 0);
     g->addWidget(List(mpg, "cbMpegVersion", MpegVersionItems()), 2, 1);
     g->addWidget(Label(mpg, "lblMpgVideoBitrate"), 3, 0);

@@ -3,6 +3,7 @@
 #include "core/appparams.h"
 #include "encoder/conev.h"
 #include "encoder/conrun.h"
+#include "encoder/ffanalysis.h"
 #include "encoder/stopper.h"
 
 #include "testsupport.h"
@@ -14,7 +15,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -119,6 +122,7 @@ private slots:
     void terminateAppMatchesOwnChildrenByFile();
     void abortStopsFFmpeg();
     void hungFFmpegIsKilled();
+    void analysesOnWorkersDuringConversion();
 };
 
 void TestConRun::init()
@@ -606,6 +610,60 @@ void TestConRun::hungFFmpegIsKilled()
     QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
     QVERIFY(run.Flags.TerminateRequested);
     QVERIFY(run.Ms < 10000);
+}
+
+void TestConRun::analysesOnWorkersDuringConversion()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mp4"));
+    const QString b = dir.filePath(QStringLiteral("b.mkv"));
+    const QString in = dir.filePath(QStringLiteral("in.mp4"));
+    QVERIFY(MakeClip(a, {"-c:v", "libx264", "-c:a", "aac"}, 1.0, 320, 240));
+    QVERIFY(MakeClip(b, {"-c:v", "mpeg4", "-c:a", "mp2"}, 2.0, 640, 360, false));
+    QVERIFY(MakeClip(in, {"-c:v", "mpeg4", "-c:a", "aac"}, 4.0, 640, 360));
+    const TVideoFileInfo wantA = GetVideoFileInfo(a, FFmpegPath());
+    const TVideoFileInfo wantB = GetVideoFileInfo(b, FFmpegPath());
+    QCOMPARE(wantA.VideoStreams[0].Width, 320);
+    QCOMPARE(wantB.VideoStreams[0].Width, 640);
+    QCOMPARE(wantB.NumberOfAudioStreams, 0);
+
+    // The conversion's sink and idle handler must see none of the analyses' lines nor run on their threads.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> foreignCalls{0};
+    QStringList sinkLines;
+    SetConsoleLineSink([&](std::uint32_t, const QString& line) {
+        foreignCalls += std::this_thread::get_id() != mainThread;
+        sinkLines << line;
+    });
+    SetConsoleIdleHandler([&] { foreignCalls += std::this_thread::get_id() != mainThread; });
+    std::atomic<bool> converting{true};
+    std::atomic<int> wrong{0}, done{0};
+    auto worker = [&](const QString& file, const TVideoFileInfo& want) {
+        // Analyses keep starting until the conversion has ended.
+        do {
+            const TVideoFileInfo got = GetVideoFileInfo(file, FFmpegPath());
+            wrong += !(got == want);
+            ++done;
+        } while (converting);
+    };
+    std::thread t1(worker, a, std::cref(wantA));
+    std::thread t2(worker, b, std::cref(wantB));
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-i", in, "-c:v", "libx264", "-preset", "slow", dir.filePath(QStringLiteral("out.mp4"))},
+        lines);
+    converting = false;
+    t1.join();
+    t2.join();
+    QCOMPARE(rc, 0u);
+    QVERIFY(done >= 4);
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(foreignCalls.load(), 0);
+    QVERIFY(sinkLines.size() >= lines.size());
+    for (const QStringList& seen : {lines, sinkLines})
+        QVERIFY(seen.filter(QStringLiteral("Input #0")).size() == 1 && seen.filter(a).isEmpty() &&
+                seen.filter(b).isEmpty());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.mp4"))).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -31,17 +33,6 @@ using std::chrono::milliseconds;
 constexpr int ExitWaitMs = 5000;
 constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
 constexpr int ReadGatherMs = 4;
-
-struct TRunningProcess
-{
-    pid_t Pid = 0;  ///< 0 once the child has been reaped
-    int Input = -1; ///< write end of the child's standard input
-};
-
-TRunningProcess RunningProcess;
-ConsoleLineCallback LineSink;
-int SinkPauses = 0;
-std::function<void()> IdleHandler;
 
 [[noreturn]] void ThrowErrno(int err, const QString& what)
 {
@@ -151,21 +142,19 @@ std::uint32_t ExitCodeOf(int status)
     return StillActiveExitCode;
 }
 
-// The handlers are called through copies: an event they let run may replace or remove them meanwhile.
-void RunIdle()
+bool OnApplicationThread()
 {
-    if (const auto handler = IdleHandler)
-        handler();
-    else
-        ProcessPendingEvents();
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 // Turns the child's bytes into lines (see RunConsole in the header for the rules).
 class TLineAssembler
 {
 public:
-    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid, bool toSink)
-        : m_lines(lines), m_callback(callback), m_pid(pid), m_toSink(toSink)
+    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid,
+                   const ConsoleLineCallback* sink)
+        : m_lines(lines), m_callback(callback), m_pid(pid), m_sink(sink)
     {
         m_buf.reserve(MaxConsoleLineBytes);
     }
@@ -222,55 +211,118 @@ private:
         m_buf.resize(0);
         if (m_callback)
             m_callback(m_pid, text);
-        if (!m_toSink)
+        if (!m_sink)
             return;
-        if (const auto sink = LineSink)
+        if (const auto sink = *m_sink)
             sink(m_pid, text);
     }
 
     QStringList& m_lines;
     const ConsoleLineCallback& m_callback;
     std::uint32_t m_pid;
-    bool m_toSink;
+    const ConsoleLineCallback* m_sink;
     QByteArray m_buf;
     bool m_newLine = true;
     bool m_afterCR = false;
     bool m_afterCut = false;
 };
 
-// Owns the running child for one run: clears the module state and never leaves a child unreaped.
+} // namespace
+
+struct TConsoleRunnerState
+{
+    explicit TConsoleRunnerState(bool pumpEvents) : PumpEvents(pumpEvents) {}
+
+    const bool PumpEvents;
+    // Pid and Input are read by Send, TerminateChild and ProcessId from other threads.
+    mutable std::mutex Mutex;
+    pid_t Pid = 0;  ///< 0 once the child has been reaped
+    int Input = -1; ///< write end of the child's standard input
+    ConsoleLineCallback LineSink;
+    int SinkPauses = 0;
+    std::function<void()> IdleHandler;
+
+    // The handler is called through a copy: an event it lets run may replace or remove it meanwhile.
+    void RunIdle()
+    {
+        if (const auto handler = IdleHandler)
+            handler();
+        else if (PumpEvents && OnApplicationThread())
+            ProcessPendingEvents();
+    }
+
+    // From the start of a run until its last line is out (the child may be reaped already).
+    bool Busy() const
+    {
+        const std::lock_guard lock(Mutex);
+        return Input >= 0;
+    }
+
+    void SetRunning(pid_t pid, int input)
+    {
+        const std::lock_guard lock(Mutex);
+        Pid = pid;
+        Input = input;
+    }
+};
+
+namespace {
+
+// Owns the running child for one run: clears the runner's state and never leaves a child unreaped.
 class TRunGuard
 {
 public:
+    explicit TRunGuard(TConsoleRunnerState& state) : m_state(state) {}
     ~TRunGuard()
     {
-        if (RunningProcess.Pid > 0) {
-            // Left by an exception: stop the child and let it be reaped when it ends.
-            ::kill(RunningProcess.Pid, SIGTERM);
-            ReapLater(RunningProcess.Pid);
+        pid_t pid;
+        {
+            const std::lock_guard lock(m_state.Mutex);
+            pid = m_state.Pid;
+            m_state.Pid = 0;
+            m_state.Input = -1;
         }
-        RunningProcess = {};
+        if (pid > 0) {
+            // Left by an exception: stop the child and let it be reaped when it ends.
+            ::kill(pid, SIGTERM);
+            ReapLater(pid);
+        }
         Output.Reset();
         Input.Reset();
     }
     UniqueFd Output;
     UniqueFd Input;
+
+private:
+    TConsoleRunnerState& m_state;
 };
 
 // Waits up to ExitWaitMs for the child, letting events run; returns its exit code or StillActiveExitCode.
-std::uint32_t WaitForExit(pid_t pid, Clock::time_point& lastIdle)
+// The child counts as reaped (Pid 0) from the moment its id may no longer be signalled.
+std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, Clock::time_point& lastIdle)
 {
     UniqueFd pidfd(OpenPidFd(pid));
     const auto deadline = Clock::now() + milliseconds(ExitWaitMs);
     for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return ExitCodeOf(status);
-        if (r < 0 && errno != EINTR)
-            return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
+        {
+            int status = 0;
+            const std::lock_guard lock(state.Mutex);
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                state.Pid = 0;
+                return ExitCodeOf(status);
+            }
+            if (r < 0 && errno != EINTR) {
+                state.Pid = 0;
+                return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
+            }
+        }
         const auto now = Clock::now();
         if (now >= deadline) {
+            {
+                const std::lock_guard lock(state.Mutex);
+                state.Pid = 0;
+            }
             ReapLater(pid);
             return StillActiveExitCode;
         }
@@ -284,19 +336,22 @@ std::uint32_t WaitForExit(pid_t pid, Clock::time_point& lastIdle)
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
-            RunIdle();
+            state.RunIdle();
         }
     }
 }
 
 } // namespace
 
-std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringList& lines,
-                         const ConsoleLineCallback& callback, const QString& workDir)
-{
-    if (RunningProcess.Input >= 0)
-        ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
+TConsoleRunner::TConsoleRunner(bool pumpEvents) : m_d(std::make_unique<TConsoleRunnerState>(pumpEvents)) {}
 
+TConsoleRunner::~TConsoleRunner() = default;
+
+std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, QStringList& lines,
+                                  const ConsoleLineCallback& callback, const QString& workDir)
+{
+    if (m_d->Busy())
+        ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
     // A relative path is taken from our working folder, not from the child's.
     QString program = QFileInfo(exe).absoluteFilePath();
     if (!exe.contains(QLatin1Char('/'))) {
@@ -321,7 +376,7 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    TRunGuard run;
+    TRunGuard run(*m_d);
     UniqueFd childOut, childIn, errRead, errWrite;
     MakePipe(run.Output, childOut);
     MakePipe(childIn, run.Input);
@@ -353,10 +408,10 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
 
     // A child that stopped reading its input must never block the window thread on a write.
     ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
-    RunningProcess.Pid = pid;
-    RunningProcess.Input = run.Input.Get();
+    m_d->SetRunning(pid, run.Input.Get());
 
-    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid), SinkPauses == 0);
+    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid),
+                             m_d->SinkPauses == 0 ? &m_d->LineSink : nullptr);
     std::vector<char> buf(ReadBufferBytes);
     auto lastIdle = Clock::now();
     for (;;) {
@@ -382,19 +437,22 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
-            RunIdle();
+            m_d->RunIdle();
         }
     }
 
-    const std::uint32_t code = WaitForExit(pid, lastIdle);
-    RunningProcess.Pid = 0; // reaped, or handed to the reaper: the id is no longer ours to signal
+    const std::uint32_t code = WaitForExit(*m_d, pid, lastIdle);
     assembler.Finish();
     return code;
 }
 
-bool SendToConsole(const QString& text)
+bool TConsoleRunner::Send(const QString& text)
 {
-    if (RunningProcess.Input < 0 || text.isEmpty())
+    if (text.isEmpty())
+        return false;
+    // Held while writing, so the run cannot close the descriptor (and another open reuse it) meanwhile.
+    const std::lock_guard lock(m_d->Mutex);
+    if (m_d->Input < 0)
         return false;
     const char byte = static_cast<char>(text.at(0).unicode() & 0xFF);
     // A child that closed its input would raise SIGPIPE; keep it from ending the program.
@@ -403,7 +461,7 @@ bool SendToConsole(const QString& text)
     sigaddset(&pipeSet, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     ssize_t n;
-    while ((n = ::write(RunningProcess.Input, &byte, 1)) < 0 && errno == EINTR) {
+    while ((n = ::write(m_d->Input, &byte, 1)) < 0 && errno == EINTR) {
     }
     if (n < 0 && errno == EPIPE) {
         const timespec zero{0, 0};
@@ -413,29 +471,67 @@ bool SendToConsole(const QString& text)
     return n == 1;
 }
 
+bool TConsoleRunner::TerminateChild()
+{
+    return false;
+}
+
+std::uint32_t TConsoleRunner::ProcessId() const
+{
+    const std::lock_guard lock(m_d->Mutex);
+    return static_cast<std::uint32_t>(m_d->Pid);
+}
+
+void TConsoleRunner::SetLineSink(const ConsoleLineCallback& sink)
+{
+    m_d->LineSink = sink;
+}
+
+void TConsoleRunner::SetIdleHandler(const std::function<void()>& handler)
+{
+    m_d->IdleHandler = handler;
+}
+
+void TConsoleRunner::PauseSink()
+{
+    ++m_d->SinkPauses;
+}
+
+void TConsoleRunner::ResumeSink()
+{
+    --m_d->SinkPauses;
+}
+
+TConsoleRunner& DefaultConsoleRunner()
+{
+    static TConsoleRunner runner(true);
+    return runner;
+}
+
+std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringList& lines,
+                         const ConsoleLineCallback& callback, const QString& workDir)
+{
+    return DefaultConsoleRunner().Run(exe, args, lines, callback, workDir);
+}
+
+bool SendToConsole(const QString& text)
+{
+    return DefaultConsoleRunner().Send(text);
+}
+
 void SetConsoleLineSink(const ConsoleLineCallback& sink)
 {
-    LineSink = sink;
-}
-
-TConsoleSinkPause::TConsoleSinkPause()
-{
-    ++SinkPauses;
-}
-
-TConsoleSinkPause::~TConsoleSinkPause()
-{
-    --SinkPauses;
+    DefaultConsoleRunner().SetLineSink(sink);
 }
 
 void SetConsoleIdleHandler(const std::function<void()>& handler)
 {
-    IdleHandler = handler;
+    DefaultConsoleRunner().SetIdleHandler(handler);
 }
 
 std::uint32_t RunningProcessId()
 {
-    return static_cast<std::uint32_t>(RunningProcess.Pid);
+    return DefaultConsoleRunner().ProcessId();
 }
 
 } // namespace crvn

@@ -85,6 +85,39 @@ TAbortedRun RunAndAbort(QObject* context, const QString& exe, const QStringList&
     return run;
 }
 
+// Processes of the given process group that still run (zombies excluded).
+QList<int> GroupMembers(int group)
+{
+    QList<int> found;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(e));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+            found << e.toInt();
+    }
+    return found;
+}
+
+// Processes whose command line holds `text`.
+QList<int> ProcessesWith(const QByteArray& text)
+{
+    QList<int> found;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(e));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            found << e.toInt();
+    }
+    return found;
+}
+
+// A shell script standing in for FFmpeg; `body` runs it with "$FF" naming the real one.
+QString WriteWrapper(const QString& path, const QString& body)
+{
+    WriteBytes(path, ("#!/bin/sh\nFF='" + FFmpegPath() + "'\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 class TestConRun : public QObject
@@ -123,6 +156,8 @@ private slots:
     void abortStopsFFmpeg();
     void hungFFmpegIsKilled();
     void analysesOnWorkersDuringConversion();
+    void wrapperScriptsAreStopped_data();
+    void wrapperScriptsAreStopped();
 };
 
 void TestConRun::init()
@@ -664,6 +699,37 @@ void TestConRun::analysesOnWorkersDuringConversion()
         QVERIFY(seen.filter(QStringLiteral("Input #0")).size() == 1 && seen.filter(a).isEmpty() &&
                 seen.filter(b).isEmpty());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.mp4"))).size() > 0);
+}
+
+void TestConRun::wrapperScriptsAreStopped_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("honoursQ");
+    // -nostdin: the encoder reads no "q", as a wrapper that redirects its input would have it.
+    QTest::newRow("exec") << QStringLiteral("exec \"$FF\" \"$@\"") << true;
+    QTest::newRow("child, reads q") << QStringLiteral("\"$FF\" \"$@\"") << true;
+    QTest::newRow("child, no q") << QStringLiteral("\"$FF\" -nostdin \"$@\"") << false;
+    QTest::newRow("traps INT, background child")
+        << QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\" &\nwait") << false;
+    QTest::newRow("traps INT and TERM") << QStringLiteral("trap '' INT TERM\n\"$FF\" -nostdin \"$@\"") << false;
+}
+
+void TestConRun::wrapperScriptsAreStopped()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, honoursQ);
+    QTemporaryDir dir;
+    const QString wrapper = WriteWrapper(dir.filePath(QStringLiteral("ffmpeg")), body);
+    const QString out = dir.filePath(QStringLiteral("out.avi"));
+    int group = 0;
+    QTimer::singleShot(500, this, [&] { group = int(RunningProcessId()); });
+    const TAbortedRun run = RunAndAbort(
+        this, wrapper, {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, 1000);
+    QVERIFY(group > 0);
+    QCOMPARE(run.Flags.TerminateRequested, !honoursQ);
+    QVERIFY2(run.Ms < 8000, qPrintable(QString::number(run.Ms)));
+    QVERIFY(GroupMembers(group).isEmpty());
+    QVERIFY(ProcessesWith(QFile::encodeName(out)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

@@ -1,6 +1,7 @@
 #include "encoder/conrun.h"
 
 #include "core/appparams.h"
+#include "encoder/procstat.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int ExitWaitMs = 5000;
+constexpr int KillGraceMs = 1000;
 constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
 constexpr int ReadGatherMs = 4;
 
@@ -102,7 +104,8 @@ int OpenPidFd(pid_t pid)
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(127);
-    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly.
+    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly. The child
+    // also leads a process group of its own, so a forced stop reaches a wrapper script's encoder too.
     ::setsid();
     sigset_t none;
     sigemptyset(&none);
@@ -473,7 +476,18 @@ bool TConsoleRunner::Send(const QString& text)
 
 bool TConsoleRunner::TerminateChild()
 {
-    return false;
+    pid_t group;
+    {
+        // The child is started as the leader of a group of its own; while it is not reaped, its id names
+        // that group and no other.
+        const std::lock_guard lock(m_d->Mutex);
+        group = m_d->Pid;
+        if (group <= 0)
+            return false;
+        if (!ProcessGroupRuns(group))
+            return false;
+    }
+    return EndProcessGroup(group, KillGraceMs);
 }
 
 std::uint32_t TConsoleRunner::ProcessId() const

@@ -1,6 +1,7 @@
 #include "encoder/conrun.h"
 
 #include "core/appparams.h"
+#include "encoder/orphanguard.h"
 #include "encoder/procstat.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ void ReapLater(pid_t pid)
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ReleaseProcessGroup(pid);
     }).detach();
 }
 
@@ -313,10 +315,12 @@ std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, Clock::time_poi
             const pid_t r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid) {
                 state.Pid = 0;
+                ReleaseProcessGroup(pid);
                 return ExitCodeOf(status);
             }
             if (r < 0 && errno != EINTR) {
                 state.Pid = 0;
+                ReleaseProcessGroup(pid);
                 return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
             }
         }
@@ -412,6 +416,8 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     // A child that stopped reading its input must never block the window thread on a write.
     ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
     m_d->SetRunning(pid, run.Input.Get());
+    // PR_SET_PDEATHSIG covers the child only; the guard also ends what it starts should we die.
+    GuardProcessGroup(pid);
 
     TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid),
                              m_d->SinkPauses == 0 ? &m_d->LineSink : nullptr);

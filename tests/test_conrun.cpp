@@ -156,6 +156,8 @@ private slots:
     void abortStopsFFmpeg();
     void hungFFmpegIsKilled();
     void analysesOnWorkersDuringConversion();
+    void assemblerIgnoresPieceBorders_data();
+    void assemblerIgnoresPieceBorders();
     void wrapperScriptsAreStopped_data();
     void wrapperScriptsAreStopped();
 };
@@ -699,6 +701,42 @@ void TestConRun::analysesOnWorkersDuringConversion()
         QVERIFY(seen.filter(QStringLiteral("Input #0")).size() == 1 && seen.filter(a).isEmpty() &&
                 seen.filter(b).isEmpty());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.mp4"))).size() > 0);
+}
+
+void TestConRun::assemblerIgnoresPieceBorders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QString e;
+    const QByteArray x(MaxConsoleLineBytes, 'x');
+    const QString piece = QString::fromLatin1(x);
+    QTest::newRow("CR LF and lone LF") << QByteArray("a\r\nb\nc\r\n") << QStringList{"a", "b", "c", e};
+    QTest::newRow("CR redraws, CR CR empties")
+        << QByteArray("f1\rf2\r\nx\r\r\n") << QStringList{"f2", e, e};
+    QTest::newRow("nothing") << QByteArray() << QStringList{e};
+    QTest::newRow("unended tail, CR-ended last line") << QByteArray("a\rb\nf1\rf2\r") << QStringList{"b", "f2", e};
+    QTest::newRow("zero byte, bad UTF-8") << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 12)
+                                          << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
+    QTest::newRow("cut, CR LF") << x + "\r\nb\n" << QStringList{piece, "b", e};
+    QTest::newRow("cut, rest new") << x + "yy\n" << QStringList{piece, "yy", e};
+    QTest::newRow("cut, CR redraws") << x + "\rp1\rp2\n" << QStringList{"p2", e};
+    QTest::newRow("two cuts, at the end") << x + x << QStringList{piece, piece, e};
+}
+
+void TestConRun::assemblerIgnoresPieceBorders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    // Whole, byte by byte, and in pieces that split CR LF pairs and UTF-8 sequences.
+    for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(4096)})
+        QCOMPARE(AssembleConsoleLines(bytes, chunk), lines);
+
+    // The emissions themselves: every line once, redraws flagged.
+    QList<QPair<QString, bool>> emitted;
+    TLineAssembler a([&](const QString& t, bool n) { emitted.append({t, n}); });
+    a.Feed("p1\rp2\r\nq\n", 10);
+    a.Finish();
+    QCOMPARE(emitted, (QList<QPair<QString, bool>>{{"p1", true}, {"p2", false}, {"q", true}, {"", true}}));
 }
 
 void TestConRun::wrapperScriptsAreStopped_data()

@@ -1,6 +1,7 @@
 #include "encoder/conrun.h"
 
 #include "core/appparams.h"
+#include "encoder/lineassembler.h"
 #include "encoder/orphanguard.h"
 #include "encoder/procstat.h"
 
@@ -152,85 +153,6 @@ bool OnApplicationThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
-
-// Turns the child's bytes into lines (see RunConsole in the header for the rules).
-class TLineAssembler
-{
-public:
-    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid,
-                   const ConsoleLineCallback* sink)
-        : m_lines(lines), m_callback(callback), m_pid(pid), m_sink(sink)
-    {
-        m_buf.reserve(MaxConsoleLineBytes);
-    }
-
-    void Feed(const char* data, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = data[i];
-            if (c == '\n') {
-                // FFmpeg on this platform ends lines with a lone LF; it ends the line as CR LF would.
-                if (!m_afterCR && !m_afterCut)
-                    Emit();
-                m_newLine = true;
-                m_afterCR = m_afterCut = false;
-            } else if (c == '\r') {
-                // Right after a cut the piece is already out: CR only means the next text redraws it.
-                if (m_afterCut)
-                    m_newLine = false;
-                else
-                    Emit();
-                m_afterCR = true;
-                m_afterCut = false;
-            } else {
-                m_buf.append(c);
-                m_afterCR = m_afterCut = false;
-                if (m_buf.size() >= MaxConsoleLineBytes) {
-                    m_newLine = true;
-                    Emit();
-                    // The rest of an over-long line goes on as a new line, it does not overwrite the piece.
-                    m_newLine = true;
-                    m_afterCut = true;
-                }
-            }
-        }
-    }
-
-    void Finish()
-    {
-        // An empty leftover must not wipe a CR-ended last line (a stopped FFmpeg's last progress line).
-        if (m_buf.isEmpty())
-            m_newLine = true;
-        Emit();
-    }
-
-private:
-    void Emit()
-    {
-        const QString text = QString::fromUtf8(m_buf.constData(), qstrnlen(m_buf.constData(), m_buf.size()));
-        if (m_newLine || m_lines.isEmpty())
-            m_lines.append(text);
-        else
-            m_lines.last() = text;
-        m_newLine = false;
-        m_buf.resize(0);
-        if (m_callback)
-            m_callback(m_pid, text);
-        if (!m_sink)
-            return;
-        if (const auto sink = *m_sink)
-            sink(m_pid, text);
-    }
-
-    QStringList& m_lines;
-    const ConsoleLineCallback& m_callback;
-    std::uint32_t m_pid;
-    const ConsoleLineCallback* m_sink;
-    QByteArray m_buf;
-    bool m_newLine = true;
-    bool m_afterCR = false;
-    bool m_afterCut = false;
-};
 
 } // namespace
 
@@ -419,8 +341,17 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     // PR_SET_PDEATHSIG covers the child only; the guard also ends what it starts should we die.
     GuardProcessGroup(pid);
 
-    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid),
-                             m_d->SinkPauses == 0 ? &m_d->LineSink : nullptr);
+    const std::uint32_t childId = static_cast<std::uint32_t>(pid);
+    const ConsoleLineCallback* sink = m_d->SinkPauses == 0 ? &m_d->LineSink : nullptr;
+    TLineAssembler assembler([&](const QString& text, bool newLine) {
+        ApplyConsoleLine(lines, text, newLine);
+        if (callback)
+            callback(childId, text);
+        // Through a copy: the sink may be replaced or removed by what it runs.
+        if (sink)
+            if (const auto s = *sink)
+                s(childId, text);
+    });
     std::vector<char> buf(ReadBufferBytes);
     auto lastIdle = Clock::now();
     for (;;) {

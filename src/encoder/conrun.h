@@ -2,6 +2,7 @@
 /// The console runner: starts FFmpeg as a child, collects its output lines, sends it the stop key.
 
 #include "core/eventpump.h"
+#include "encoder/lineassembler.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,6 @@ using ConsoleLineCallback = std::function<void(std::uint32_t pid, const QString&
 
 /// Exit code reported for a child that was still running 5 s after closing its output.
 inline constexpr std::uint32_t StillActiveExitCode = 259;
-/// Longest line the runner keeps in one piece; longer output is cut into pieces of this size.
-inline constexpr int MaxConsoleLineBytes = 20480;
 /// How long the runner waits for output before it lets pending events run.
 inline constexpr int ConsoleIdleIntervalMs = 50;
 

@@ -35,8 +35,12 @@ using std::chrono::milliseconds;
 
 constexpr int ExitWaitMs = 5000;
 constexpr int KillGraceMs = 1000;
-constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
-constexpr int ReadGatherMs = 4;
+constexpr int ReadBufferBytes = 64 * 1024;
+constexpr int ReadGatherMs = 10;
+// At most this much is read before pending events get their turn.
+constexpr std::size_t MaxReadPerWake = 1024 * 1024;
+// The output pipe's size: FFmpeg's burstiest output (its debug log) never fills it between two reads.
+constexpr int OutputPipeBytes = 1024 * 1024;
 
 [[noreturn]] void ThrowErrno(int err, const QString& what)
 {
@@ -308,6 +312,8 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     TRunGuard run(*m_d);
     UniqueFd childOut, childIn, errRead, errWrite;
     MakePipe(run.Output, childOut);
+    // Enlarged so that FFmpeg never waits on it while we are busy; the default size serves when refused.
+    ::fcntl(run.Output.Get(), F_SETPIPE_SZ, OutputPipeBytes);
     MakePipe(childIn, run.Input);
     MakePipe(errRead, errWrite);
 
@@ -337,6 +343,7 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
 
     // A child that stopped reading its input must never block the window thread on a write.
     ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
+    ::fcntl(run.Output.Get(), F_SETFL, ::fcntl(run.Output.Get(), F_GETFL) | O_NONBLOCK);
     m_d->SetRunning(pid, run.Input.Get());
     // PR_SET_PDEATHSIG covers the child only; the guard also ends what it starts should we die.
     GuardProcessGroup(pid);
@@ -354,7 +361,9 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     });
     std::vector<char> buf(ReadBufferBytes);
     auto lastIdle = Clock::now();
-    for (;;) {
+    auto lastRead = lastIdle - milliseconds(ReadGatherMs);
+    bool ended = false;
+    while (!ended) {
         const auto sinceIdle = std::chrono::duration_cast<milliseconds>(Clock::now() - lastIdle).count();
         const int timeout = static_cast<int>(std::max<long long>(0, ConsoleIdleIntervalMs - sinceIdle));
         pollfd p{run.Output.Get(), POLLIN, 0};
@@ -362,17 +371,26 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
         if (r < 0 && errno != EINTR)
             break;
         if (r > 0) {
-            const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
-            if (n == 0)
-                break;
-            if (n > 0) {
-                assembler.Feed(buf.data(), static_cast<std::size_t>(n));
-                // A child that writes line by line in a flood would wake us for every line; letting its output
-                // gather a few milliseconds in the pipe costs nothing visible and saves most of the wake-ups.
-                if (static_cast<std::size_t>(n) < buf.size())
-                    std::this_thread::sleep_for(milliseconds(ReadGatherMs));
-            } else if (errno != EINTR && errno != EAGAIN) {
-                break;
+            // A child that writes line by line in a flood would wake us for every line: its output gathers in
+            // the (enlarged) pipe for up to ReadGatherMs since the last read and is then taken at once. The
+            // first line after a silence is read at once.
+            const auto gathered = Clock::now() - lastRead;
+            if (gathered < milliseconds(ReadGatherMs))
+                std::this_thread::sleep_for(milliseconds(ReadGatherMs) - gathered);
+            lastRead = Clock::now();
+            for (std::size_t taken = 0; taken < MaxReadPerWake;) {
+                const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
+                if (n > 0) {
+                    assembler.Feed(buf.data(), static_cast<std::size_t>(n));
+                    taken += static_cast<std::size_t>(n);
+                    if (static_cast<std::size_t>(n) < buf.size())
+                        break; // the pipe is empty now; the next poll tells whether more came
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    ended = true;
+                    break;
+                } else if (errno == EAGAIN) {
+                    break;
+                }
             }
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {

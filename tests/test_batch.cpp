@@ -124,10 +124,8 @@ private slots:
     void cliConvert();
     void cliInterruptIsAbort();
     void cliList();
-    void cliInterruptStopsAnyFFmpeg_data();
-    void cliInterruptStopsAnyFFmpeg();
-    void cliKilledLeavesNoFFmpeg_data();
-    void cliKilledLeavesNoFFmpeg();
+    void cliStopLeavesNoFFmpeg_data();
+    void cliStopLeavesNoFFmpeg();
 
 private:
     // Starts `corvana-cli convert` of a slow 60-s conversion with `ffmpeg` (made from the row's wrapper body)
@@ -703,11 +701,16 @@ static QStringList ProcessesWith(const QByteArray& text)
 static void WrapperRows()
 {
     QTest::addColumn<QString>("body");
-    QTest::newRow("binary") << QString();
-    QTest::newRow("symbolic link") << QStringLiteral("link");
-    QTest::newRow("script, exec") << QStringLiteral("exec \"$FF\" \"$@\"");
-    // Ignores Ctrl+C and hides the "q" from the encoder, which runs as its child.
-    QTest::newRow("script traps INT") << QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\"");
+    QTest::addColumn<int>("sig");
+    const QList<QPair<const char*, QString>> kinds{
+        {"binary", QString()},
+        {"symbolic link", QStringLiteral("link")},
+        {"script, exec", QStringLiteral("exec \"$FF\" \"$@\"")},
+        // Ignores Ctrl+C and hides the "q" from the encoder, which runs as its child.
+        {"script traps INT", QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\"")}};
+    for (int sig : {SIGINT, SIGKILL})
+        for (const auto& [name, body] : kinds)
+            QTest::addRow("%s, %s", name, sig == SIGINT ? "Ctrl+C" : "kill -9") << body << sig;
 }
 
 bool TestBatch::StartSlowCliConversion(QProcess& cli, const QString& body, QString& source)
@@ -730,14 +733,15 @@ bool TestBatch::StartSlowCliConversion(QProcess& cli, const QString& body, QStri
     return QFileInfo(out).size() > 0;
 }
 
-void TestBatch::cliInterruptStopsAnyFFmpeg_data()
+void TestBatch::cliStopLeavesNoFFmpeg_data()
 {
     WrapperRows();
 }
 
-void TestBatch::cliInterruptStopsAnyFFmpeg()
+void TestBatch::cliStopLeavesNoFFmpeg()
 {
     QFETCH(QString, body);
+    QFETCH(int, sig);
     if (!QFileInfo(Cli()).isExecutable())
         QSKIP("corvana-cli is not built");
     QProcess cli;
@@ -745,31 +749,15 @@ void TestBatch::cliInterruptStopsAnyFFmpeg()
     QVERIFY(StartSlowCliConversion(cli, body, source));
     QElapsedTimer t;
     t.start();
-    ::kill(pid_t(cli.processId()), SIGINT);
+    ::kill(pid_t(cli.processId()), sig);
     QVERIFY(cli.waitForFinished(20000));
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QVERIFY(QString::fromUtf8(cli.readAll()).contains(QStringLiteral("Aborted  ") + source));
-    QVERIFY2(ProcessesWith(QFile::encodeName(source)).isEmpty(),
-             qPrintable(ProcessesWith(QFile::encodeName(source)).join(' ')));
-}
-
-void TestBatch::cliKilledLeavesNoFFmpeg_data()
-{
-    WrapperRows();
-}
-
-void TestBatch::cliKilledLeavesNoFFmpeg()
-{
-    QFETCH(QString, body);
-    if (!QFileInfo(Cli()).isExecutable())
-        QSKIP("corvana-cli is not built");
-    QProcess cli;
-    QString source;
-    QVERIFY(StartSlowCliConversion(cli, body, source));
-    ::kill(pid_t(cli.processId()), SIGKILL);
-    QVERIFY(cli.waitForFinished(5000));
-    // FFmpeg gets SIGTERM and still closes its file; a wrapper's group is given one second more.
+    if (sig == SIGINT) {
+        // Ctrl+C ends the batch within 5 s whatever "ffmpeg" is.
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QVERIFY(QString::fromUtf8(cli.readAll()).contains(QStringLiteral("Aborted  ") + source));
+    }
+    // Killed, the program leaves FFmpeg a SIGTERM (it still closes its file), and a wrapper's group 1 s more.
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesWith(QFile::encodeName(source)).isEmpty(), 5000);
 }
 

@@ -106,7 +106,8 @@ int OpenPidFd(pid_t pid)
                             pid_t parent)
 {
     auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
-    // The child never outlives the program (strictly: the forking thread, which is the window thread).
+    // The child never outlives the program (strictly: the forking thread, the run's own; a child left running
+    // after its run, see ReapLater, also gets SIGTERM should that thread end).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(127);
@@ -385,6 +386,8 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
                     taken += static_cast<std::size_t>(n);
                     if (static_cast<std::size_t>(n) < buf.size())
                         break; // the pipe is empty now; the next poll tells whether more came
+                    if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs))
+                        break; // pending events get their turn first
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     ended = true;
                     break;

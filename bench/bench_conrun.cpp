@@ -8,11 +8,14 @@
 #include "encoder/conrun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -62,6 +65,45 @@ int RunPlain(const QString& exe, const QStringList& args, const char* log = "/de
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Samples, every millisecond while the runner's child runs, whether one of its threads sleeps in a write to a
+// full pipe: a direct sign that FFmpeg waits for the runner. The child's id is read from another thread.
+class TPipeWaitSampler
+{
+public:
+    TPipeWaitSampler()
+        : m_thread([this] {
+              while (!m_stop) {
+                  if (const std::uint32_t pid = RunningProcessId()) {
+                      bool waiting = false;
+                      const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+                      for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                          QFile f(tasks.filePath(t + QStringLiteral("/wchan")));
+                          if (f.open(QIODevice::ReadOnly) && f.readAll().contains("pipe_write"))
+                              waiting = true;
+                      }
+                      ++m_samples;
+                      m_waiting += waiting;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~TPipeWaitSampler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    void Reset() { m_samples = m_waiting = 0; }
+    long long Samples() const { return m_samples; }
+    long long Waiting() const { return m_waiting; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_samples{0}, m_waiting{0};
+    std::thread m_thread;
+};
 
 double Median(std::vector<double> v)
 {
@@ -113,11 +155,13 @@ int main(int argc, char** argv)
     {
         double Plain, Runner, Ratio, Best, CpuPerSec, ChildCpuRatio;
         qsizetype Lines;
+        long long Samples, Waiting;
     };
     auto measure = [&](const char* title, const QStringList& args) -> TResult {
         std::printf("\n%s\n", title);
         std::vector<double> plain, runner, ratios, cpuPerSec, childCpuRatios;
         qsizetype lines = 0;
+        TPipeWaitSampler sampler;
         for (int r = 0; r < rounds; ++r) {
             double child0 = CpuSeconds(RUSAGE_CHILDREN);
             double t0 = Now();
@@ -157,7 +201,15 @@ int main(int argc, char** argv)
         // The machine may be shared: the fastest runs are the least disturbed ones.
         const double best =
             *std::min_element(runner.begin(), runner.end()) / *std::min_element(plain.begin(), plain.end());
-        return {Median(plain), Median(runner), Median(ratios), best, Median(cpuPerSec), Median(childCpuRatios), lines};
+        return {Median(plain),
+                Median(runner),
+                Median(ratios),
+                best,
+                Median(cpuPerSec),
+                Median(childCpuRatios),
+                lines,
+                sampler.Samples(),
+                sampler.Waiting()};
     };
     auto report = [](const char* title, const TResult& r) {
         std::printf("\n%s: %lld lines handled per run\n", title, static_cast<long long>(r.Lines));
@@ -166,6 +218,8 @@ int main(int argc, char** argv)
                     r.Ratio, r.Runner / r.Plain, r.Best);
         // On a loaded machine wall times scatter; FFmpeg's own CPU time shows whether the runner slows it.
         std::printf("  ffmpeg's CPU time through the runner / plain: median %.4f\n", r.ChildCpuRatio);
+        std::printf("  FFmpeg waiting on the full output pipe: %lld of %lld samples (%.2f %%, goal 0)\n", r.Waiting,
+                    r.Samples, r.Samples ? 100.0 * double(r.Waiting) / double(r.Samples) : 0.0);
         std::printf("  parent CPU per second of conversion: median %.2f ms = %.3f %% of one core (goal < 3 %%)\n",
                     r.CpuPerSec * 1000, r.CpuPerSec * 100);
     };

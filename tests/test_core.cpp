@@ -35,6 +35,7 @@ private slots:
     void normalizeDir();
     void initAppParams();
     void locateTools();
+    void systemLibraryFromLoader();
 
     void iniRead();
     void iniRoundTripKeepsEverythingElse();
@@ -155,7 +156,10 @@ void TestCore::normalizeDir_data()
     QTest::newRow("plain") << "/opt/corvana" << "/opt/corvana";
     QTest::newRow("slash") << "/opt/corvana/" << "/opt/corvana";
     QTest::newRow("slash dot") << "/opt/corvana/." << "/opt/corvana";
-    QTest::newRow("only one dot") << "/opt/corvana/.." << "/opt/corvana/.";
+    QTest::newRow("parent kept") << "/opt/corvana/.." << "/opt/corvana/..";
+    QTest::newRow("name ending in a dot") << "/opt/corvana-1.5." << "/opt/corvana-1.5.";
+    QTest::newRow("name ending in a dot, slash") << "/opt/corvana-1.5./" << "/opt/corvana-1.5.";
+    QTest::newRow("root dot") << "/." << "";
     QTest::newRow("root") << "/" << "";
 }
 
@@ -214,6 +218,31 @@ void TestCore::locateTools()
     ap.ffmpeg = custom;
     QCOMPARE(LocateFFmpeg(ap), custom);
     SetAppDirOverride({});
+}
+
+void TestCore::systemLibraryFromLoader()
+{
+    // The loader's own cache (what `ldconfig -p` lists) names the library, whatever folder it is in.
+    QString listed;
+    QString out;
+    if (RunProgram(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")}, &out) == 0) {
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("libmediainfo.so.0 ")) && line.contains(QLatin1String("x86-64")))
+                listed = line.section(QStringLiteral("=> "), 1).trimmed();
+        }
+    }
+    const QString found = FindSystemLibrary(QStringLiteral("libmediainfo.so.0"));
+    if (!listed.isEmpty() && qEnvironmentVariableIsEmpty("LD_LIBRARY_PATH"))
+        QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(listed).canonicalFilePath());
+    QVERIFY(found.startsWith(QLatin1Char('/')));
+    QVERIFY(QFileInfo(found).isFile());
+
+    // zlib is linked in: the path is the very file mapped into this process.
+    const QString zlib = QFileInfo(FindSystemLibrary(QStringLiteral("libz.so.1"))).canonicalFilePath();
+    QVERIFY(!zlib.isEmpty());
+    QVERIFY(ReadBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(zlib)));
+
+    QVERIFY(FindSystemLibrary(QStringLiteral("libno-such-corvana.so.7")).isEmpty());
 }
 
 void TestCore::iniRead()

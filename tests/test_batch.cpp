@@ -123,6 +123,7 @@ private slots:
     void cliConvert();
     void cliInterruptIsAbort();
     void cliList();
+    void cliConvertsMusicWithCover();
 
 private:
     QString Cli() const;
@@ -659,6 +660,38 @@ void TestBatch::cliList()
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(0), QStringLiteral("2"));
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(4), QStringLiteral("00:00:02"));
     Q_UNUSED(b);
+}
+
+void TestBatch::cliConvertsMusicWithCover()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    // Music files carry their cover as an "attached pic" video stream with no frame rate.
+    const QString dir = m_tmp.filePath(QStringLiteral("cliConvertsMusicWithCover"));
+    QDir().mkpath(dir);
+    const QString cover = dir + QStringLiteral("/cover.png");
+    QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc=size=64x64:rate=1", "-frames:v", "1", cover}),
+             0);
+    QStringList songs;
+    for (const char* name : {"song-a.mp3", "song-b.m4a"}) {
+        const QString f = dir + QLatin1Char('/') + QLatin1String(name);
+        QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           "sine=duration=1", "-i", cover, "-map", "0", "-map", "1", "-c:v", "png",
+                                           "-disposition:v", "attached_pic", f}),
+                 0);
+        songs << f;
+    }
+    const QString profile = m_tmp.filePath(QStringLiteral("music.ini"));
+    WriteBytes(profile, "[AVI]\r\n");
+    QString out;
+    QCOMPARE(RunProgram(Cli(), QStringList{"--ffmpeg", FFmpegPath(), "convert", "--profile", profile} + songs, &out),
+             0);
+    for (const QString& f : songs) {
+        QVERIFY2(out.contains(QStringLiteral("Done  ") + f), qPrintable(out));
+        QVERIFY(QFileInfo(QString(f).replace(QRegularExpression("\\.m..$"), ".avi")).size() > 0);
+    }
+    QVERIFY2(!out.contains(QStringLiteral("-r 0.000")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

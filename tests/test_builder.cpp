@@ -281,6 +281,10 @@ void TestBuilder::groups_data()
         es.cbAudioCodec = 8;
         es.cbAudioSampling = QStringLiteral("22050");
     });
+    row("a tag with a blank is never split", "ADV", "", [](auto& es, auto&) {
+        es.chVideoFourcc = true;
+        es.cbVideoTag = QStringLiteral("XV ID");
+    });
     row("copy takes no volume filter", "AP", "-async 1", [](auto& es, auto&) {
         es.cbAudioCodec = 8;
         es.tbAudioVolume = 150;

@@ -1,6 +1,7 @@
 // Encoder profiles: the listed files, their order, texts and colours, and what an entry loads.
 
 #include "core/inifile.h"
+#include "core/notifier.h"
 #include "settings/profilelist.h"
 #include "settings/profiles.h"
 
@@ -173,6 +174,8 @@ private slots:
     void loadValues_data();
     void loadValues();
     void saveWritesKeysInOrder();
+    void videoTagRefusedWhenRead_data();
+    void videoTagRefusedWhenRead();
     void saveKeepsKeysItNeverWrites();
     void missingAndDeletedFiles();
     void profileCommands();
@@ -584,6 +587,42 @@ void TestProfiles::loadValues_data()
     QTest::newRow("OutputFormat missing") << ""
                                           << "pcVideoFormat"
                                           << "1";
+}
+
+void TestProfiles::videoTagRefusedWhenRead_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("four letters") << "DX50" << true;
+    QTest::newRow("one letter") << "X" << true;
+    QTest::newRow("blank inside") << "XV ID" << false;
+    QTest::newRow("five letters") << "DIVX5" << false;
+    QTest::newRow("tab inside") << "X\tID" << false;
+    QTest::newRow("not ASCII") << QStringLiteral("X\u00e9") << false;
+}
+
+void TestProfiles::videoTagRefusedWhenRead()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, kept);
+    struct TRecorder : Notifier
+    {
+        QStringList Messages;
+        void Notify(MessageKind, const QString& text) override { Messages << text; }
+    } recorder;
+    SetNotifier(&recorder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tag.ini"));
+    WriteProfile(file, ProfileText({}) + QStringLiteral("[ADVANCED]\nForceVideoTag=1\nVideoTag=") + tag + "\n");
+    EncoderSettings es;
+    QVERIFY(LoadProfile(file, es));
+    SetNotifier(nullptr);
+    QCOMPARE(es.chVideoFourcc, kept);
+    QCOMPARE(es.cbVideoTag, kept ? tag : QString());
+    QCOMPARE(recorder.Messages.size(), kept ? 0 : 1);
+    if (!kept)
+        QVERIFY2(recorder.Messages[0].contains(tag) && recorder.Messages[0].contains("tag.ini"),
+                 qPrintable(recorder.Messages[0]));
 }
 
 void TestProfiles::loadValues()

@@ -343,7 +343,8 @@ QString GetAdvancedParamsStr(const TEncoderParams& es, const TVideoFileInfo& src
     const bool geometry = GeometryApplies(es);
 
     QString tag;
-    if (FourccApplies(es) && es.chVideoFourcc && !es.cbVideoTag.trimmed().isEmpty())
+    // A tag with a blank would reach FFmpeg as two words, the second taken for an output file.
+    if (FourccApplies(es) && es.chVideoFourcc && IsValidVideoTag(es.cbVideoTag.trimmed()))
         tag = QStringLiteral("-vtag ") + es.cbVideoTag.trimmed();
     QString map;
     if (AudioApplies(es) && es.cbAudioTrackNo > 0)

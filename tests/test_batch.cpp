@@ -506,6 +506,10 @@ void TestBatch::earlyExits()
     if (!message.isEmpty())
         QVERIFY2(m_notes.Messages.value(0).contains(message) && m_notes.Messages.value(0).contains(blocker),
                  qPrintable(m_notes.Messages.value(0)));
+    if (what == QLatin1String("ffmpeg"))
+        QVERIFY2(m_notes.Messages.value(0).contains(QStringLiteral("original ZIP archive (Corvana.zip)")) &&
+                     m_notes.Messages.value(0).contains(QStringLiteral("latest version of Corvana from")),
+                 qPrintable(m_notes.Messages.value(0)));
     // A batch that ends early marks no file.
     QVERIFY(m_list.Status(0) == QLatin1String("Ready") || m_list.Status(0) == QLatin1String("Converting"));
 }

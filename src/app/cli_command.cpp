@@ -7,6 +7,7 @@
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
 #include "encoder/ffanalysis.h"
+#include "lang/appstrings.h"
 #include "media/videofileinfo.h"
 #include "settings/profiles.h"
 
@@ -57,9 +58,11 @@ int RunCommand(const QStringList& args, const GlobalOptions&)
             return 1;
         }
         input = fi.absoluteFilePath();
-        if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile())
+        if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile()) {
+            Err(FFmpegNotExistsText());
             Err(QStringLiteral("corvana-cli command: warning: FFmpeg not found (give it with --ffmpeg PATH); "
                                "the file is not analysed"));
+        }
         src = GetVideoFileInfo(input, AppParams.ffmpeg);
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/appparams.h"
 #include "encoder/ffanalysis.h"
+#include "lang/appstrings.h"
 #include "media/inforeport.h"
 #include "media/mediainfolib.h"
 
@@ -35,9 +36,11 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
         return 2;
     }
     const bool haveFFmpeg = !AppParams.ffmpeg.isEmpty() && QFileInfo(AppParams.ffmpeg).isFile();
-    if (!haveFFmpeg)
+    if (!haveFFmpeg) {
+        Err(FFmpegNotExistsText());
         Err(QStringLiteral("corvana-cli info: warning: FFmpeg not found (give it with --ffmpeg PATH); "
                            "the reports hold only what the MediaInfo library gives"));
+    }
 
     int rc = 0;
     bool first = true;

@@ -124,6 +124,8 @@ private slots:
     void cliInterruptIsAbort();
     void cliList();
     void cliConvertsMusicWithCover();
+    void cliCommandHelp_data();
+    void cliCommandHelp();
 
 private:
     QString Cli() const;
@@ -696,6 +698,33 @@ void TestBatch::cliConvertsMusicWithCover()
         QVERIFY(QFileInfo(QString(f).replace(QRegularExpression("\\.m..$"), ".avi")).size() > 0);
     }
     QVERIFY2(!out.contains(QStringLiteral("-r 0.000")), qPrintable(out));
+}
+
+void TestBatch::cliCommandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("command") << "command" << "command [OPTIONS] [FILE]";
+    QTest::newRow("info") << "info" << "info FILE...";
+    QTest::newRow("tools") << "tools" << "tools";
+    QTest::newRow("convert") << "convert" << "convert [OPTIONS] PATH...";
+    QTest::newRow("list") << "list" << "list [--analysis MODE] PATH...";
+}
+
+void TestBatch::cliCommandHelp()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QFETCH(QString, command);
+    QFETCH(QString, usage);
+    for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
+                                    QStringList{command, "--profile", "x.ini", "--help"}}) {
+        QString out;
+        QCOMPARE(RunProgram(Cli(), args, &out), 0);
+        QVERIFY2(out.startsWith("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] " + usage + "\n"),
+                 qPrintable(out));
+        QCOMPARE(out.count('\n'), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

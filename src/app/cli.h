@@ -19,6 +19,7 @@ struct Command
     const char* usage;   ///< e.g. "info FILE..."
     const char* summary; ///< one line for --help
     int (*run)(const QStringList& args, const GlobalOptions& opts);
+    const char* details = nullptr; ///< more for "COMMAND --help"; the summary when null
 };
 
 /// Writes a line to standard output / standard error (UTF-8).

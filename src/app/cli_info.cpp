@@ -22,11 +22,6 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
     for (const QString& a : args) {
         if (!optionsDone && a == QLatin1String("--")) {
             optionsDone = true;
-        } else if (!optionsDone && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            Out(QStringLiteral("Usage: corvana-cli info FILE..."));
-            Out(QStringLiteral("Prints the information report (general info, video and audio streams, FFmpeg's "
-                               "stream list, the MediaInfo report) of each file."));
-            return 0;
         } else {
             files << a;
         }

@@ -37,8 +37,11 @@ int RunList(const QStringList& args, const GlobalOptions& opts);    // cli_list.
 const Command kCommands[] = {
     {"command", "command [OPTIONS] [FILE]",
      "print the FFmpeg command-line preview; OPTIONS: --profile FILE, --avi, --mpg", RunCommand},
-    {"info", "info FILE...", "print the information report of each media file", RunInfo},
-    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
+    {"info", "info FILE...", "print the information report of each media file", RunInfo,
+     "Prints the information report (general info, video and audio streams, FFmpeg's stream list, the MediaInfo "
+     "report) of each file."},
+    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools,
+     "Prints where FFmpeg and the MediaInfo library are, their sizes, CRC-32 checksums, binary types and versions."},
     {"convert", "convert [OPTIONS] PATH...",
      "convert files, folders and .lst files; OPTIONS: --profile FILE, --output-dir DIR, "
      "--if-exists rename|overwrite|skip, --keep-dates, --export FILE.bat|FILE.sh",
@@ -52,6 +55,24 @@ const Command kCommands[] = {
 
 using namespace crvn;
 using namespace crvn::cli;
+
+// "COMMAND --help" (or -h) anywhere before "--".
+static bool AsksForHelp(const QStringList& args)
+{
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+static void PrintCommandHelp(const Command& c)
+{
+    Out(QStringLiteral("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] ") + QString::fromUtf8(c.usage));
+    Out(QString::fromUtf8(c.details ? c.details : c.summary));
+}
 
 static void PrintHelp()
 {
@@ -115,6 +136,10 @@ int main(int argc, char** argv)
     const QString name = args.takeFirst();
     for (const Command& c : kCommands) {
         if (c.name && name == QLatin1String(c.name)) {
+            if (AsksForHelp(args)) {
+                PrintCommandHelp(c);
+                return 0;
+            }
             try {
                 return c.run(args, opts);
             } catch (const std::exception& e) {

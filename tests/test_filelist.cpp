@@ -57,6 +57,7 @@ private slots:
     void addToListRow();
     void addToListRefuses_data();
     void addToListRefuses();
+    void caseDiffersTwoFiles();
     void analysedRowsAndTrackList();
 
     void drawText_data();
@@ -151,9 +152,9 @@ void TestFileList::addToListRefuses_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("same name other case") << "CLIP.webm"
-                                          << "clip.WEBM"
-                                          << "duplicate";
+    QTest::newRow("same path, cleaned") << "a.avi"
+                                        << "./a.avi"
+                                        << "duplicate";
     QTest::newRow("same path") << "a.avi"
                                << "a.avi"
                                << "duplicate";
@@ -189,7 +190,22 @@ void TestFileList::addToListRefuses()
     QVERIFY(fl.AddToList(dir.filePath(listed)));
     QVERIFY(!fl.AddToList(dir.filePath(second)));
     QCOMPARE(fl.rowCount(), 1);
-    QVERIFY(fl.IsFileOnList(dir.filePath(listed).toLower()));
+    QVERIFY(fl.IsFileOnList(dir.filePath(listed)));
+}
+
+void TestFileList::caseDiffersTwoFiles()
+{
+    // Linux file names are case-sensitive: both files go into the batch.
+    QTemporaryDir dir;
+    Touch(dir.filePath(QStringLiteral("CLIP.mp4")));
+    Touch(dir.filePath(QStringLiteral("clip.MP4")));
+    TFileList fl;
+    QVERIFY(fl.AddToList(dir.filePath(QStringLiteral("CLIP.mp4"))));
+    QVERIFY(fl.AddToList(dir.filePath(QStringLiteral("clip.MP4"))));
+    QVERIFY(!fl.AddToList(dir.filePath(QStringLiteral("clip.MP4"))));
+    QCOMPARE(fl.rowCount(), 2);
+    QVERIFY(fl.IsFileOnList(dir.filePath(QStringLiteral("CLIP.mp4"))));
+    QVERIFY(!fl.IsFileOnList(dir.filePath(QStringLiteral("Clip.mp4"))));
 }
 
 void TestFileList::analysedRowsAndTrackList()

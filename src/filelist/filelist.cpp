@@ -284,7 +284,7 @@ bool TFileList::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
 
 bool TFileList::IsFileOnList(const QString& fName) const
 {
-    return m_keys.contains(fName.toUpper());
+    return m_keys.contains(fName);
 }
 
 bool TFileList::AddToList(const QString& fName, bool Checked)
@@ -292,7 +292,7 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     if (!IsSupportedFile(fName))
         return false;
     const QString full = QDir::cleanPath(QFileInfo(fName).absoluteFilePath());
-    QString key = full.toUpper();
+    QString key = full; // two names differing in case are two files
     if (m_keys.contains(key))
         return false;
     // Only regular files (or links to them): analysing a named pipe or a device would wait forever.

@@ -50,7 +50,7 @@ public:
                   int destinationChild) override;
 
     /// Adds one file as the last row, analysed as AppParams.FileAnalysis says. Unsupported extensions,
-    /// files already listed (full paths compared without regard to case) and missing files add nothing.
+    /// files already listed (full paths compared exactly) and missing files add nothing.
     bool AddToList(const QString& fName, bool Checked = true);
     bool IsFileOnList(const QString& fName) const;
 
@@ -130,7 +130,7 @@ private:
     struct TRow
     {
         TFileListCells Cells;
-        QString Key; ///< upper-cased full name
+        QString Key; ///< the cleaned full name, compared case-sensitively
     };
 
     void SetAllChecks(const std::function<bool(bool)>& newState);

@@ -654,8 +654,9 @@ void TestBatch::cliList()
     QVERIFY2(lines[0].startsWith(QStringLiteral("No\tFile\tDirectory\tSize\tDuration\tVideo\t")), qPrintable(lines[0]));
     QVERIFY(lines[0].endsWith(QStringLiteral("\tStatus")));
     QCOMPARE(lines[0].count(QLatin1Char('\t')), 26);
-    // The folder's files come in the order the file system lists them.
-    const int at = lines[1].contains(QStringLiteral("\ta.mp4\t")) ? 1 : 2;
+    // The folder's files come in name order.
+    const int at = 1;
+    QVERIFY(lines[1].contains(QStringLiteral("\ta.mp4\t")));
     const QStringList row = lines[at].split(QLatin1Char('\t'));
     QCOMPARE(row.size(), 27);
     QCOMPARE(row[0], QString::number(at));
@@ -666,6 +667,15 @@ void TestBatch::cliList()
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(0), QStringLiteral("2"));
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(4), QStringLiteral("00:00:02"));
     Q_UNUSED(b);
+
+    // A name that is not UTF-8 (from an old archive) cannot be opened: the program says why.
+    for (const char* command : {"list", "convert", "info"}) {
+        QCOMPARE(RunProgram(QStringLiteral("/bin/sh"),
+                            {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.mp4')\"", Cli(), command}, &out),
+                 1);
+        QVERIFY2(out.contains("caf\\xE9.mp4") && out.contains("not valid UTF-8") && !out.contains("no such file"),
+                 qPrintable(out));
+    }
 }
 
 void TestBatch::cliConvertsMusicWithCover()

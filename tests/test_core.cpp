@@ -36,6 +36,8 @@ private slots:
     void initAppParams();
     void locateTools();
     void systemLibraryFromLoader();
+    void escapeInvalidUtf8_data();
+    void escapeInvalidUtf8();
 
     void iniRead();
     void iniRoundTripKeepsEverythingElse();
@@ -243,6 +245,25 @@ void TestCore::systemLibraryFromLoader()
     QVERIFY(ReadBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(zlib)));
 
     QVERIFY(FindSystemLibrary(QStringLiteral("libno-such-corvana.so.7")).isEmpty());
+}
+
+void TestCore::escapeInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("clip.mp4") << "clip.mp4";
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.mp4") << QStringLiteral("caf\u00e9.mp4");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.mp4") << "caf\\xE9.mp4";
+    QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << "a\\xE2\\x82";
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xafx") << "\\xC0\\xAFx";
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x8e\xac\xff") << QStringLiteral("\U0001F3AC\\xFF");
+}
+
+void TestCore::escapeInvalidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(EscapeInvalidUtf8(bytes), text);
 }
 
 void TestCore::iniRead()

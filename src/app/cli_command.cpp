@@ -53,6 +53,12 @@ int RunCommand(const QStringList& args, const GlobalOptions&)
     QString input;
     if (!file.isEmpty()) {
         const QFileInfo fi(file);
+        if (const QString escaped = InvalidUtf8Argument(file); !escaped.isEmpty()) {
+            Err(QStringLiteral("corvana-cli command: the name \"%1\" is not valid UTF-8; it cannot be opened "
+                               "(rename it)")
+                    .arg(escaped));
+            return 1;
+        }
         if (!fi.isFile()) {
             Err(QStringLiteral("corvana-cli command: no such file \"%1\"").arg(file));
             return 1;

@@ -41,6 +41,12 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
     bool first = true;
     for (const QString& f : files) {
         const QFileInfo fi(f);
+        if (const QString escaped = InvalidUtf8Argument(f); !escaped.isEmpty()) {
+            Err(QStringLiteral("corvana-cli info: %1: the name is not valid UTF-8; it cannot be opened (rename it)")
+                    .arg(escaped));
+            rc = 1;
+            continue;
+        }
         if (!fi.exists()) {
             Err(QStringLiteral("corvana-cli info: %1: no such file").arg(f));
             rc = 1;

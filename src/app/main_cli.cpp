@@ -7,13 +7,24 @@
 #include "core/version.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
 #include <exception>
 #include <iterator>
 
 namespace crvn::cli {
+
+namespace {
+QHash<QString, QString> g_invalidUtf8Args; // as Qt decoded it -> escaped bytes
+}
+
+QString InvalidUtf8Argument(const QString& arg)
+{
+    return g_invalidUtf8Args.value(arg);
+}
 
 void Out(const QString& text)
 {
@@ -99,6 +110,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromLatin1(AppName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
 
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (!IsValidUtf8(raw))
+            g_invalidUtf8Args.insert(QFile::decodeName(raw), EscapeInvalidUtf8(raw));
+    }
     QStringList args = app.arguments().mid(1);
     GlobalOptions opts;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {

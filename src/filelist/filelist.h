@@ -81,7 +81,8 @@ public:
     /// BulkAddStep lets the view catch up. Returns the number of rows added.
     int AddFolder(const QString& dir);
     /// Files, folders (when AppParams.DragAcceptDirectories) and ".lst" files dropped on the window, handled in
-    /// case-insensitive order; then the rows are renumbered and the footer recomputed.
+    /// case-insensitive order; then the rows are renumbered and the footer recomputed. An item that cannot be
+    /// added for a reason worth telling (see ItemNotAdded) is reported and the others still go on the list.
     int AddDroppedItems(const QStringList& paths);
     /// Adds every path of a file-list file; returns the number of rows added. Throws std::system_error when the
     /// file cannot be read.
@@ -125,6 +126,9 @@ signals:
     void FooterChanged();
     /// No row is left: the icon collection can be emptied.
     void IconsCleared();
+    /// A dropped or scanned item could not be added, for a reason the user should read (an unreadable ".lst"
+    /// file, a file name that is not valid UTF-8 with its bad bytes escaped).
+    void ItemNotAdded(const QString& item, const QString& reason);
 
 private:
     struct TRow
@@ -136,6 +140,7 @@ private:
     void SetAllChecks(const std::function<bool(bool)>& newState);
     void SetSelectedChecks(const QList<int>& rows, bool checked);
     int AddPaths(const QStringList& paths);
+    int AddScannedFolder(const QString& dir);
     void EmitColumnChanged(int column);
 
     std::vector<TRow> m_rows;

@@ -174,6 +174,7 @@ private slots:
     void loadValues_data();
     void loadValues();
     void saveWritesKeysInOrder();
+    void lineBreakInValueIsRefused();
     void videoTagRefusedWhenRead_data();
     void videoTagRefusedWhenRead();
     void saveKeepsKeysItNeverWrites();
@@ -587,6 +588,34 @@ void TestProfiles::loadValues_data()
     QTest::newRow("OutputFormat missing") << ""
                                           << "pcVideoFormat"
                                           << "1";
+}
+
+void TestProfiles::lineBreakInValueIsRefused()
+{
+    struct TRecorder : Notifier
+    {
+        QStringList Messages;
+        void Notify(MessageKind, const QString& text) override { Messages << text; }
+    } recorder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("planted.ini"));
+    WriteProfile(file, ProfileText({}) + QStringLiteral("[AVI]\nVideoAspect=4:3\n"));
+    EncoderSettings es;
+    es.cbAviVideoAspect = QStringLiteral("16:9\n[AUDIO]\nAudioCodec=copy");
+    es.cbVideoTag = QStringLiteral("XVID\r\nVolume=300");
+    SetNotifier(&recorder);
+    SaveProfile(file, es);
+    SetNotifier(nullptr);
+    QCOMPARE(recorder.Messages.size(), 1);
+    QVERIFY2(recorder.Messages[0].contains("AVI/VideoAspect") && recorder.Messages[0].contains("ADVANCED/VideoTag"),
+             qPrintable(recorder.Messages[0]));
+    QVERIFY(!ReadBytes(file).contains("copy") && !ReadBytes(file).contains("300"));
+
+    EncoderSettings loaded;
+    QVERIFY(LoadProfile(file, loaded));
+    QCOMPARE(loaded.cbAviVideoAspect, QStringLiteral("4:3"));
+    QCOMPARE(loaded.cbAudioCodec, EncoderSettings{}.cbAudioCodec);
+    QCOMPARE(loaded.tbAudioVolume, 100);
 }
 
 void TestProfiles::videoTagRefusedWhenRead_data()

@@ -273,6 +273,7 @@ void SaveProfile(const QString& presetFile, const EncoderSettings& es)
     for (const KeyDef& k : kProfileKeys)
         WriteKey(ini, k, es);
     ini.Save();
+    keytable::ReportRefusedKeys(ini);
 }
 
 bool LoadProfile(const QString& presetFile, EncoderSettings& es)

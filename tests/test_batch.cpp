@@ -692,9 +692,9 @@ void TestBatch::cliConvertsMusicWithCover()
     QStringList songs;
     for (const char* name : {"song-a.mp3", "song-b.m4a"}) {
         const QString f = dir + QLatin1Char('/') + QLatin1String(name);
-        QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                           "sine=duration=1", "-i", cover, "-map", "0", "-map", "1", "-c:v", "png",
-                                           "-disposition:v", "attached_pic", f}),
+        QCOMPARE(RunProgram(FFmpegPath(),
+                            {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-i",
+                             cover, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", f}),
                  0);
         songs << f;
     }
@@ -714,11 +714,16 @@ void TestBatch::cliCommandHelp_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("usage");
-    QTest::newRow("command") << "command" << "command [OPTIONS] [FILE]";
-    QTest::newRow("info") << "info" << "info FILE...";
-    QTest::newRow("tools") << "tools" << "tools";
-    QTest::newRow("convert") << "convert" << "convert [OPTIONS] PATH...";
-    QTest::newRow("list") << "list" << "list [--analysis MODE] PATH...";
+    QTest::newRow("command") << "command"
+                             << "command [OPTIONS] [FILE]";
+    QTest::newRow("info") << "info"
+                          << "info FILE...";
+    QTest::newRow("tools") << "tools"
+                           << "tools";
+    QTest::newRow("convert") << "convert"
+                             << "convert [OPTIONS] PATH...";
+    QTest::newRow("list") << "list"
+                          << "list [--analysis MODE] PATH...";
 }
 
 void TestBatch::cliCommandHelp()

@@ -158,10 +158,14 @@ void TestCore::normalizeDir_data()
     QTest::newRow("plain") << "/opt/corvana" << "/opt/corvana";
     QTest::newRow("slash") << "/opt/corvana/" << "/opt/corvana";
     QTest::newRow("slash dot") << "/opt/corvana/." << "/opt/corvana";
-    QTest::newRow("parent kept") << "/opt/corvana/.." << "/opt/corvana/..";
-    QTest::newRow("name ending in a dot") << "/opt/corvana-1.5." << "/opt/corvana-1.5.";
-    QTest::newRow("name ending in a dot, slash") << "/opt/corvana-1.5./" << "/opt/corvana-1.5.";
-    QTest::newRow("root dot") << "/." << "";
+    QTest::newRow("parent kept") << "/opt/corvana/.."
+                                 << "/opt/corvana/..";
+    QTest::newRow("name ending in a dot") << "/opt/corvana-1.5."
+                                          << "/opt/corvana-1.5.";
+    QTest::newRow("name ending in a dot, slash") << "/opt/corvana-1.5./"
+                                                 << "/opt/corvana-1.5.";
+    QTest::newRow("root dot") << "/."
+                              << "";
     QTest::newRow("root") << "/" << "";
 }
 
@@ -229,7 +233,8 @@ void TestCore::systemLibraryFromLoader()
     QString out;
     if (RunProgram(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")}, &out) == 0) {
         for (const QString& line : out.split(QLatin1Char('\n'))) {
-            if (line.trimmed().startsWith(QLatin1String("libmediainfo.so.0 ")) && line.contains(QLatin1String("x86-64")))
+            if (line.trimmed().startsWith(QLatin1String("libmediainfo.so.0 ")) &&
+                line.contains(QLatin1String("x86-64")))
                 listed = line.section(QStringLiteral("=> "), 1).trimmed();
         }
     }

@@ -583,9 +583,9 @@ void TestFFAnalysis::coverArtFiles()
                                       "testsrc=size=64x64:rate=1", "-frames:v", "1", cover}) == 0);
     for (const char* name : {"cover.mp3", "cover.m4a"}) {
         const QString f = File(name);
-        QVERIFY(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                          "sine=duration=2", "-i", cover, "-map", "0", "-map", "1", "-c:v", "png",
-                                          "-disposition:v", "attached_pic", f}) == 0);
+        QVERIFY(RunProgram(FFmpegPath(),
+                           {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=2", "-i",
+                            cover, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", f}) == 0);
         const TVideoFileInfo vfi = GetVideoFileInfo(f, FFmpegPath());
         QCOMPARE(vfi.NumberOfVideoStreams, 0);
         QCOMPARE(vfi.NumberOfAudioStreams, 1);
@@ -609,9 +609,9 @@ void TestFFAnalysis::startOffsetKeepsLength()
 
     // The progress of its conversion reaches 100 %, not 200 %.
     QString out;
-    QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-y", "-i", ts, "-c:v", "mpeg4", "-an", File("offset.avi")},
-                        &out),
-             0);
+    QCOMPARE(
+        RunProgram(FFmpegPath(), {"-hide_banner", "-y", "-i", ts, "-c:v", "mpeg4", "-an", File("offset.avi")}, &out),
+        0);
     // The runner rewrites FFmpeg's progress line in place: only the last one stays.
     QStringList lines = out.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
     const qsizetype last = lines.lastIndexOf(QRegularExpression("frame=.*"));

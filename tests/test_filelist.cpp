@@ -16,8 +16,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -549,14 +549,22 @@ void TestFileList::compareFileNames_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("order");
-    QTest::newRow("digits by value") << "ep2.mp4" << "ep10.mp4" << -1;
-    QTest::newRow("leading zeros") << "ep02.mp4" << "ep10.mp4" << -1;
-    QTest::newRow("case ignored") << "Ep3.mp4" << "ep10.mp4" << -1;
-    QTest::newRow("letters") << "alpha.mp4" << "Beta.mp4" << -1;
-    QTest::newRow("prefix first") << "ep2.mp4" << "ep2b.mp4" << -1;
-    QTest::newRow("long numbers") << "x99999999999999999999.mp4" << "x100000000000000000000.mp4" << -1;
-    QTest::newRow("same but case: fixed order") << "CLIP.mp4" << "clip.mp4" << -1;
-    QTest::newRow("equal") << "a1.mp4" << "a1.mp4" << 0;
+    QTest::newRow("digits by value") << "ep2.mp4"
+                                     << "ep10.mp4" << -1;
+    QTest::newRow("leading zeros") << "ep02.mp4"
+                                   << "ep10.mp4" << -1;
+    QTest::newRow("case ignored") << "Ep3.mp4"
+                                  << "ep10.mp4" << -1;
+    QTest::newRow("letters") << "alpha.mp4"
+                             << "Beta.mp4" << -1;
+    QTest::newRow("prefix first") << "ep2.mp4"
+                                  << "ep2b.mp4" << -1;
+    QTest::newRow("long numbers") << "x99999999999999999999.mp4"
+                                  << "x100000000000000000000.mp4" << -1;
+    QTest::newRow("same but case: fixed order") << "CLIP.mp4"
+                                                << "clip.mp4" << -1;
+    QTest::newRow("equal") << "a1.mp4"
+                           << "a1.mp4" << 0;
 }
 
 void TestFileList::compareFileNames()

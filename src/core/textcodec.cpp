@@ -40,7 +40,7 @@ QString EscapeInvalidUtf8(const QByteArray& bytes)
     qsizetype i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const qsizetype len = lead < 0x80          ? 1
+        const qsizetype len = lead < 0x80           ? 1
                               : (lead >> 5) == 0x6  ? 2
                               : (lead >> 4) == 0xE  ? 3
                               : (lead >> 3) == 0x1E ? 4
@@ -50,7 +50,8 @@ QString EscapeInvalidUtf8(const QByteArray& bytes)
             out += QString::fromUtf8(seq);
             i += len;
         } else {
-            out += QStringLiteral("\\x") + QString::number(uint(lead), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            out +=
+                QStringLiteral("\\x") + QString::number(uint(lead), 16).toUpper().rightJustified(2, QLatin1Char('0'));
             ++i;
         }
     }

@@ -37,7 +37,9 @@ QStringList NonUtf8Files(const QString& folder)
         const QByteArray raw(e->d_name);
         if (IsValidUtf8(raw))
             continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat((dir + '/' + raw).constData(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
         const QString escaped = EscapeInvalidUtf8(raw);

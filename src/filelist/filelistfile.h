@@ -40,8 +40,7 @@ int CompareFileNames(QStringView a, QStringView b);
 /// full paths without regard to case, each folder's files by CompareFileNames; only supported names are
 /// returned. `every30th` runs after every 30th file found (to let events run). Supported files whose names are
 /// not valid UTF-8 cannot be opened: they go to notUtf8 instead, their bad bytes written as "\xHH".
-QStringList ScanFolder(const QString& dir, const std::function<void()>& every30th = {},
-                       QStringList* notUtf8 = nullptr);
+QStringList ScanFolder(const QString& dir, const std::function<void()>& every30th = {}, QStringList* notUtf8 = nullptr);
 
 /// The paths of a file-list file, one per non-empty line. The encoding follows a byte-order mark, else UTF-8
 /// when valid, else Windows-1252. Throws std::system_error when the file cannot be read.

@@ -30,6 +30,13 @@ QString ProfileText(const QString& mainLines)
     return QStringLiteral("[MAIN]\nAppName=Corvana\nAppVer=1.5\n") + mainLines + QLatin1Char('\n');
 }
 
+// Keeps what the core tells the user.
+struct TRecorder : Notifier
+{
+    QStringList Messages;
+    void Notify(MessageKind, const QString& text) override { Messages << text; }
+};
+
 void WriteProfile(const QString& path, const QString& text)
 {
     WriteBytes(path, text.toUtf8());
@@ -592,11 +599,7 @@ void TestProfiles::loadValues_data()
 
 void TestProfiles::lineBreakInValueIsRefused()
 {
-    struct TRecorder : Notifier
-    {
-        QStringList Messages;
-        void Notify(MessageKind, const QString& text) override { Messages << text; }
-    } recorder;
+    TRecorder recorder;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("planted.ini"));
     WriteProfile(file, ProfileText({}) + QStringLiteral("[AVI]\nVideoAspect=4:3\n"));
@@ -634,11 +637,7 @@ void TestProfiles::videoTagRefusedWhenRead()
 {
     QFETCH(QString, tag);
     QFETCH(bool, kept);
-    struct TRecorder : Notifier
-    {
-        QStringList Messages;
-        void Notify(MessageKind, const QString& text) override { Messages << text; }
-    } recorder;
+    TRecorder recorder;
     SetNotifier(&recorder);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tag.ini"));

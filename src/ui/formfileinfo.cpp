@@ -87,7 +87,7 @@ constexpr TPairDef kAudio[] = {
 static_assert(std::size(kVideo) == 13 && std::size(kAudio) == 12);
 
 /// The window's designed size; it may grow 300 pixels wider and is never smaller.
-constexpr QSize kDesignedSize(930, 610);
+constexpr QSize kDesignedSize(1060, 610);
 constexpr int kMaxExtraWidth = 300;
 
 QString CodecWithId(const QString& codec, const QString& id)
@@ -212,8 +212,8 @@ void TFormFileInfo::BuildUi()
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(6);
-    panels->addWidget(m_pnGeneralInfo, 10);
-    panels->addWidget(m_pnVideoStream, 9);
+    panels->addWidget(m_pnGeneralInfo, 12);
+    panels->addWidget(m_pnVideoStream, 11);
     panels->addWidget(m_pnAudioStream, 9);
     root->addLayout(panels);
 

@@ -5,6 +5,7 @@
 #include "core/appparams.h"
 #include "core/textutil.h"
 #include "lang/appstrings.h"
+#include "lang/langswitch.h"
 #include "testsupport.h"
 #include "ui/formfileinfo.h"
 #include "ui/formparts.h"
@@ -179,6 +180,25 @@ void TestFormFileInfo::namesAndTexts()
     QCOMPARE(w.maximumWidth(), w.minimumWidth() + 300);
     QVERIFY(w.minimumHeight() > 0);
     QCOMPARE(w.size(), w.minimumSize());
+
+    // A switch to German re-texts the window through the language subscription; the longer texts widen it.
+    const int englishWidth = w.minimumWidth();
+    SetLanguage(QStringLiteral("German.ini"), QStringLiteral(CORVANA_SOURCE_DIR "/lang/German.ini"));
+    NotifyLangChanged();
+    QVERIFY(AppStrings.FileInfo.Caption != QLatin1String("Video file properties"));
+    QCOMPARE(w.windowTitle(), AppStrings.FileInfo.Caption);
+    QCOMPARE(Text(w, "lblNumberOfDataStreamsDesc"), AppStrings.FileInfo.lblNumberOfDataStreams);
+    QCOMPARE(ng->horizontalHeaderItem(1)->text(), AppStrings.FileInfo.ColumnTitle_Details);
+    QCOMPARE(w.findChild<QPushButton*>("btnCopy")->text(), AppStrings.FileInfo.btnCopy);
+    QVERIFY(w.minimumWidth() >= englishWidth);
+    QCOMPARE(w.maximumWidth(), w.minimumWidth() + 300);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (const char* name : {"lblNumberOfDataStreamsDesc", "lblBitsPerSampleDesc", "lblVideoEncodedLibraryDesc"}) {
+        auto* l = w.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(l->width() >= l->sizeHint().width(), name);
+    }
+    AppStrings.SetEN();
 }
 
 void TestFormFileInfo::twoAudioStreamsAndSelector()

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace crvn {
@@ -87,8 +88,12 @@ constexpr TPairDef kAudio[] = {
 static_assert(std::size(kVideo) == 13 && std::size(kAudio) == 12);
 
 /// The window's designed size; it may grow 300 pixels wider and is never smaller.
-constexpr QSize kDesignedSize(1060, 610);
+constexpr QSize kDesignedSize(1000, 610);
 constexpr int kMaxExtraWidth = 300;
+/// Room for the values beside the descriptions of the general, video and audio panels, and what a panel's
+/// frame and margins take.
+constexpr int kValueRoom[] = {180, 240, 190};
+constexpr int kPanelChrome = 20;
 
 QString CodecWithId(const QString& codec, const QString& id)
 {
@@ -210,12 +215,12 @@ void TFormFileInfo::BuildUi()
     bold.setBold(true);
     Pair("Format").value->setFont(bold);
 
-    auto* panels = new QHBoxLayout;
-    panels->setSpacing(6);
-    panels->addWidget(m_pnGeneralInfo, 12);
-    panels->addWidget(m_pnVideoStream, 11);
-    panels->addWidget(m_pnAudioStream, 9);
-    root->addLayout(panels);
+    m_panels = new QHBoxLayout;
+    m_panels->setSpacing(6);
+    m_panels->addWidget(m_pnGeneralInfo);
+    m_panels->addWidget(m_pnVideoStream);
+    m_panels->addWidget(m_pnAudioStream);
+    root->addLayout(m_panels);
 
     m_lblDataStreams = makeLabel(QStringLiteral("lblDataStreams"));
     QFont headerFont = m_lblDataStreams->font();
@@ -330,8 +335,27 @@ void TFormFileInfo::SetLang()
 
 void TFormFileInfo::UpdateSizeLimits()
 {
-    // A translation with longer labels widens the designed size rather than cutting its texts.
-    const QSize needed = layout()->totalMinimumSize().expandedTo(kDesignedSize);
+    // Each panel gets its description column and room for typical values, so a translation with longer
+    // descriptions widens the window rather than cutting the values.
+    const auto columnWidth = [](const std::vector<TPair>& pairs) {
+        int w = 0;
+        for (const TPair& p : pairs)
+            w = std::max(w, p.desc->sizeHint().width());
+        return w;
+    };
+    const int stretch[] = {columnWidth(m_general) + kValueRoom[0], columnWidth(m_video) + kValueRoom[1],
+                           columnWidth(m_audio) + kValueRoom[2]};
+    int panelsWidth = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_panels->setStretch(i, stretch[i]);
+        panelsWidth += stretch[i] + kPanelChrome;
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const QSize needed =
+        layout()
+            ->totalMinimumSize()
+            .expandedTo(kDesignedSize)
+            .expandedTo(QSize(panelsWidth + 2 * m_panels->spacing() + margins.left() + margins.right(), 0));
     if (needed == m_designed)
         return;
     m_designed = needed;

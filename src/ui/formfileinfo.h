@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -79,6 +80,7 @@ private:
     THeaderPanel* m_pnGeneralInfo = nullptr;
     THeaderPanel* m_pnVideoStream = nullptr;
     THeaderPanel* m_pnAudioStream = nullptr;
+    QHBoxLayout* m_panels = nullptr;
     QComboBox* m_cbVideoStreamNo = nullptr;
     QComboBox* m_cbAudioStreamNo = nullptr;
     std::vector<TPair> m_general;

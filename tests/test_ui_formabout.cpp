@@ -2,6 +2,7 @@
 // labels staying centred after a longer translation, and the keys that close it.
 
 #include "lang/appstrings.h"
+#include "testsupport.h"
 #include "ui/formabout.h"
 
 #include <QAction>
@@ -12,17 +13,9 @@
 #include <QtTest>
 
 using namespace crvn;
+using crvn::test::TUrlCatcher;
 
 namespace {
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 QString PlainText(QLabel* l)
 {
@@ -90,7 +83,7 @@ void TestFormAbout::texts()
 
 void TestFormAbout::links()
 {
-    UrlCatcher catcher;
+    TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     TFormAbout w;
     for (const char* name : {"lblDonation", "lblWWW", "lblWwwFFmpeg", "lblWwwMediaInfo"}) {

@@ -3,6 +3,7 @@
 
 #include "httpserver.h"
 #include "lang/appstrings.h"
+#include "testsupport.h"
 #include "tools/updatecheck.h"
 #include "ui/formcheckupdate.h"
 #include "ui/formparts.h"
@@ -19,19 +20,11 @@
 
 using namespace crvn;
 using crvn::test::TestHttpServer;
+using crvn::test::TUrlCatcher;
 
 Q_DECLARE_METATYPE(crvn::TUpdateResult)
 
 namespace {
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 QString Pane(TFormCheckUpdate& w)
 {
@@ -204,7 +197,7 @@ void TestFormCheckUpdate::endStates()
 
 void TestFormCheckUpdate::downloadButtonOpensProductPage()
 {
-    UrlCatcher catcher;
+    TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     TFormCheckUpdate w;
     w.findChild<QAction*>("actGoToDownloadPage")->trigger();

@@ -21,13 +21,6 @@ using namespace crvn::test;
 
 namespace {
 
-class TQuietNotifier : public Notifier
-{
-public:
-    void Notify(MessageKind, const QString& text) override { Messages << text; }
-    QStringList Messages;
-};
-
 const QString kBatFilter = QStringLiteral("Batch files (*.BAT) (*.bat)");
 const QString kShFilter = QStringLiteral("Shell scripts (*.sh)");
 

@@ -27,20 +27,6 @@
 using namespace crvn;
 using namespace crvn::test;
 
-namespace {
-
-// Receives what the window asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-} // namespace
-
 class TestFormFileInfo : public QObject
 {
     Q_OBJECT
@@ -362,7 +348,7 @@ void TestFormFileInfo::newestRequestWins()
 
 void TestFormFileInfo::linksAndEsc()
 {
-    UrlCatcher catcher;
+    TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     TFormFileInfo w;
     QVERIFY(Show(w, m_twoAudio));

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace crvn;
@@ -199,7 +200,19 @@ void TestFormCmdLine::saveBat()
     QWidget parent;
     const QString status = list.Status(0);
     Ask::QueueAnswer(QVariantList{dir + QLatin1Char('/') + typed, filter});
+    // The window thread keeps running while the files are analysed; the window is locked meanwhile.
+    int ticks = 0;
+    bool lockedWhileRunning = false;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        ++ticks;
+        lockedWhileRunning = lockedWhileRunning || !parent.isEnabled();
+    });
+    timer.start(10);
     const QString result = SaveBatFile(&parent, list, es, dir);
+    timer.stop();
+    QVERIFY(ticks > 0);
+    QVERIFY(lockedWhileRunning);
     QCOMPARE(Ask::AskedLog(), QStringList{QStringLiteral("Save: Save BAT file...")});
     QCOMPARE(result, dir + QLatin1Char('/') + written);
     QVERIFY(parent.isEnabled());

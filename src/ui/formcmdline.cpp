@@ -2,6 +2,7 @@
 
 #include "batch/batch.h"
 #include "core/appparams.h"
+#include "core/notifier.h"
 #include "encoder/builder.h"
 #include "encoder/ffanalysis.h"
 #include "lang/appstrings.h"
@@ -10,9 +11,12 @@
 #include "ui/uiutil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace crvn {
@@ -102,20 +106,23 @@ void TFormCmdLine::showEvent(QShowEvent* event)
 
 namespace {
 
-/// The export only locks the window it was started from; everything else it reports goes through the
-/// notifier or is of no use without a conversion.
-class TExportObserver : public TBatchObserver
+/// While the export runs on a worker, what the core tells the user is shown on the window thread, which
+/// waits for it; calls made on the window thread itself go straight through.
+class TWindowThreadNotifier : public Notifier
 {
 public:
-    explicit TExportObserver(QWidget* window) : m_window(window) {}
-    void SetControlsEnabled(bool enabled) override
+    explicit TWindowThreadNotifier(Notifier& target) : m_target(target) {}
+    void Notify(MessageKind kind, const QString& text) override
     {
-        if (m_window)
-            m_window->setEnabled(enabled);
+        if (QThread::currentThread() == qApp->thread())
+            m_target.Notify(kind, text);
+        else
+            QMetaObject::invokeMethod(
+                qApp, [this, kind, &text] { m_target.Notify(kind, text); }, Qt::BlockingQueuedConnection);
     }
 
 private:
-    QPointer<QWidget> m_window;
+    Notifier& m_target;
 };
 
 bool g_exporting = false;
@@ -139,21 +146,41 @@ QString SaveBatFile(QWidget* parent, TFileList& list, const EncoderSettings& es,
     if (suffix != QLatin1String("bat") && suffix != QLatin1String("sh"))
         fileName += chosenFilter == shFilter ? QStringLiteral(".sh") : QStringLiteral(".bat");
 
+    // The export analyses every file with FFmpeg, so it runs on a worker while the window thread waits in an
+    // event loop of its own. The window it was started from is locked meanwhile, so the list stays as it is.
     g_exporting = true;
-    TExportObserver observer(parent ? parent->window() : nullptr);
-    TBatchDriver driver(list, observer);
-    TBatchResult result;
-    try {
-        result = driver.ExportScript(es, fileName);
-    } catch (const std::exception& e) {
-        g_exporting = false;
-        if (parent)
-            parent->window()->setEnabled(true);
-        Ask::Message(parent, QMessageBox::Critical, QString::fromUtf8(e.what()));
+    QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    if (window)
+        window->setEnabled(false);
+    Notifier& previous = CurrentNotifier();
+    TWindowThreadNotifier notifier(previous);
+    SetNotifier(&notifier);
+
+    TJobResult<bool> result;
+    QEventLoop loop;
+    QObject context;
+    RunInBackground<bool>(
+        &context,
+        [&list, es, fileName] {
+            TBatchObserver observer;
+            TBatchDriver driver(list, observer);
+            return driver.ExportScript(es, fileName).ScriptWritten;
+        },
+        [&](const TJobResult<bool>& r) {
+            result = r;
+            loop.quit();
+        });
+    loop.exec();
+
+    SetNotifier(&previous);
+    if (window)
+        window->setEnabled(true);
+    g_exporting = false;
+    if (result.Failed()) {
+        Ask::Message(parent, QMessageBox::Critical, result.Error);
         return {};
     }
-    g_exporting = false;
-    return result.ScriptWritten ? fileName : QString();
+    return result.Value ? fileName : QString();
 }
 
 } // namespace crvn

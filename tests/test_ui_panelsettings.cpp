@@ -857,6 +857,14 @@ void TestPanelSettings::infoButtons()
     QCOMPARE(Ask::AskedLog().size(), 1);
     QVERIFY2(Ask::AskedLog()[0].contains(QStringLiteral("Could not find FFmpeg encoder!")),
              qPrintable(Ask::AskedLog()[0]));
+
+    // An installed program writes the bit-rate table into the user's folder, made on first use.
+    const QString fresh = m_dir.filePath(QStringLiteral("config/corvana/audio_bitrates.txt"));
+    const QString txt = std::exchange(AppParams.AudioBitratesTxt, fresh);
+    m_opened.clear();
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
+    AppParams.AudioBitratesTxt = txt;
+    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(fresh)});
 }
 
 // Under Xvfb with CORVANA_SHOT_DIR set: the panel in a window of the minimum and the default size, on both pages,

@@ -403,6 +403,7 @@ void TPanelSettings::ShowError(const std::exception& e)
 void TPanelSettings::ShowAudioBitratesInfo()
 {
     try {
+        QDir().mkpath(QFileInfo(AppParams.AudioBitratesTxt).absolutePath()); // the user's folder may be new
         WriteAudioBitratesInfo(AppParams.AudioBitratesTxt);
     } catch (const std::exception&) {
         // A read-only program folder: show the table itself instead of an old or missing file.

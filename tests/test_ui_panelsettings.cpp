@@ -156,6 +156,7 @@ private slots:
     void resolutionColours_data();
     void resolutionColours();
     void infoButtons();
+    void ffmpegHelpFailures();
 
     void screenshots();
 
@@ -865,6 +866,34 @@ void TestPanelSettings::infoButtons()
     QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
     AppParams.AudioBitratesTxt = txt;
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(fresh)});
+}
+
+// An FFmpeg that hangs or fails: the request is answered with what there is, and only a whole answer is kept.
+void TestPanelSettings::ffmpegHelpFailures()
+{
+    const QString hang = m_dir.filePath(QStringLiteral("hang.sh"));
+    const QString fail = m_dir.filePath(QStringLiteral("fail.sh"));
+    test::WriteBytes(hang, "#!/bin/sh\nexec sleep 30\n");
+    test::WriteBytes(fail, "#!/bin/sh\necho partial help\nexit 1\n");
+    for (const QString& f : {hang, fail})
+        QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOwner);
+
+    TFFmpegHelp help;
+    help.SetTimeout(300);
+    QSignalSpy ready(&help, &TFFmpegHelp::Ready);
+    help.Request(hang);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(!help.Running());
+    QVERIFY2(ready.last().at(0).toString().contains(QStringLiteral("no answer")),
+             qPrintable(ready.last().at(0).toString()));
+
+    help.Request(fail);
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.last().at(0).toString().trimmed(), QStringLiteral("partial help"));
+    help.Request(fail); // asked again, not taken from the cache
+    QVERIFY(help.Running());
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.count(), 3);
 }
 
 // Under Xvfb with CORVANA_SHOT_DIR set: the panel in a window of the minimum and the default size, on both pages,

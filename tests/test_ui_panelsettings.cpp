@@ -164,6 +164,7 @@ private:
     QTemporaryDir m_dir;
     QString m_clip;
     QList<QUrl> m_opened;
+    bool m_openerWorks = true;
 };
 
 void TestPanelSettings::initTestCase()
@@ -180,7 +181,10 @@ void TestPanelSettings::initTestCase()
     m_clip = m_dir.filePath(QStringLiteral("clip one.mp4"));
     QVERIFY(test::MakeClip(
         m_clip, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    TPanelSettings::SetUrlOpener([this](const QUrl& u) { m_opened << u; });
+    TPanelSettings::SetUrlOpener([this](const QUrl& u) {
+        m_opened << u;
+        return m_openerWorks;
+    });
 }
 
 void TestPanelSettings::init()
@@ -866,6 +870,15 @@ void TestPanelSettings::infoButtons()
     QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
     AppParams.AudioBitratesTxt = txt;
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(fresh)});
+
+    // Nothing on the desktop opens text files: the table is shown in the program's own window.
+    m_openerWorks = false;
+    view->close();
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
+    m_openerWorks = true;
+    QCOMPARE(m_opened.size(), 2);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->Text(), AudioBitratesInfoText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 // An FFmpeg that hangs or fails: the request is answered with what there is, and only a whole answer is kept.

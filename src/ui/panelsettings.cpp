@@ -121,7 +121,7 @@ void Read(const QWidget* w, TEncoderParams& es, const TField& field)
 
 TPanelSettings::TUrlOpener& UrlOpener()
 {
-    static TPanelSettings::TUrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static TPanelSettings::TUrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 
@@ -410,8 +410,9 @@ void TPanelSettings::ShowAudioBitratesInfo()
         ShowText(QFileInfo(AppParams.AudioBitratesTxt).fileName(), AudioBitratesInfoText());
         return;
     }
-    if (QFileInfo::exists(AppParams.AudioBitratesTxt))
-        UrlOpener()(QUrl::fromLocalFile(AppParams.AudioBitratesTxt));
+    // A desktop without a handler for text files still gets to see the table.
+    if (QFileInfo::exists(AppParams.AudioBitratesTxt) && !UrlOpener()(QUrl::fromLocalFile(AppParams.AudioBitratesTxt)))
+        ShowText(QFileInfo(AppParams.AudioBitratesTxt).fileName(), AudioBitratesInfoText());
 }
 
 void TPanelSettings::ShowFourccInfo()

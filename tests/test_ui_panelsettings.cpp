@@ -854,10 +854,22 @@ void TestPanelSettings::infoButtons()
     QVERIFY(view->Text().contains(QStringLiteral("-h long")));
     QVERIFY(view->findChild<QPlainTextEdit*>()->isReadOnly());
 
-    // Without FFmpeg: the usual message.
+    // An FFmpeg installed after the start is found as a conversion would find it.
     const QString ffmpeg = std::exchange(AppParams.ffmpeg, m_dir.filePath(QStringLiteral("tools/none")));
+    view->close();
+    Ask::QueueAnswer(int(QMessageBox::Ok)); // only taken if FFmpeg is reported missing
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnFFParams"), Qt::LeftButton);
+    QCOMPARE(Ask::AskedLog(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 20000);
+    Ask::ClearAnswers();
+
+    // Without FFmpeg: the usual message.
+    AppParams.ffmpeg = m_dir.filePath(QStringLiteral("tools/none"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("tools"))));
     Ask::QueueAnswer(int(QMessageBox::Ok));
     QTest::mouseClick(Child<QAbstractButton>(p, "btnFFParams"), Qt::LeftButton);
+    qputenv("PATH", path);
     AppParams.ffmpeg = ffmpeg;
     QCOMPARE(Ask::AskedLog().size(), 1);
     QVERIFY2(Ask::AskedLog()[0].contains(QStringLiteral("Could not find FFmpeg encoder!")),

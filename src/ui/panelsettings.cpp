@@ -422,7 +422,8 @@ void TPanelSettings::ShowFourccInfo()
 
 void TPanelSettings::ShowFFmpegHelp()
 {
-    const QString ffmpeg = AppParams.ffmpeg;
+    // Searched again as a conversion does, so an FFmpeg installed since the start is found.
+    const QString ffmpeg = LocateFFmpeg(AppParams);
     if (ffmpeg.isEmpty() || !QFileInfo(ffmpeg).isFile()) {
         Ask::Message(
             this, QMessageBox::Warning,

@@ -133,10 +133,13 @@ int OpenPidFd(pid_t pid)
     ChildFailed(errPipe, errno);
 }
 
-// A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie.
-void ReapLater(pid_t pid)
+// A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie. With endGroup it
+// is ended first, together with its process group (a wrapper script's encoder), SIGKILL after the grace.
+void ReapLater(pid_t pid, bool endGroup = false)
 {
-    std::thread([pid] {
+    std::thread([pid, endGroup] {
+        if (endGroup)
+            EndProcessGroup(pid, KillGraceMs); // the unreaped leader keeps the group's id from being reused
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -215,9 +218,8 @@ public:
             m_state.Input = -1;
         }
         if (pid > 0) {
-            // Left by an exception: stop the child and let it be reaped when it ends.
-            ::kill(pid, SIGTERM);
-            ReapLater(pid);
+            // Left by an exception: stop the child with its group and let it be reaped when it ends.
+            ReapLater(pid, true);
         }
         Output.Reset();
         Input.Reset();

@@ -377,6 +377,21 @@ void TestConRun::exitCodes()
     std::uint32_t rc = 1234;
     Run(steps, &rc);
     QCOMPARE(rc, code);
+
+    // Started by a parent that ignores SIGCHLD (which exec keeps): the kernel would reap the child itself and
+    // its code be lost.
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old
+    {
+    };
+    ::sigaction(SIGCHLD, &ignore, &old);
+    rc = 1234;
+    Run(steps, &rc);
+    ::sigaction(SIGCHLD, &old, nullptr);
+    QCOMPARE(rc, code);
 }
 
 void TestConRun::startFailuresThrow_data()

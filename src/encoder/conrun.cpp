@@ -156,6 +156,23 @@ std::uint32_t ExitCodeOf(int status)
     return StillActiveExitCode;
 }
 
+// A parent that ignored SIGCHLD (or set SA_NOCLDWAIT) passes that on through exec; the kernel then reaps our
+// children itself and every exit code is lost. Children are waited for by id here, so the default serves.
+void KeepChildrenWaitable()
+{
+    struct sigaction sa;
+    if (::sigaction(SIGCHLD, nullptr, &sa) != 0)
+        return;
+    if (sa.sa_handler == SIG_IGN) {
+        sa.sa_handler = SIG_DFL;
+        sa.sa_flags &= ~SA_SIGINFO;
+    } else if (!(sa.sa_flags & SA_NOCLDWAIT)) {
+        return;
+    }
+    sa.sa_flags &= ~SA_NOCLDWAIT;
+    ::sigaction(SIGCHLD, &sa, nullptr);
+}
+
 bool OnApplicationThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -320,6 +337,7 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     MakePipe(childIn, run.Input);
     MakePipe(errRead, errWrite);
 
+    KeepChildrenWaitable();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)

@@ -285,6 +285,14 @@ void TestBuilder::groups_data()
         es.chVideoFourcc = true;
         es.cbVideoTag = QStringLiteral("XV ID");
     });
+    // The groups are split at blanks and grouped by double quotes: a quote would swallow the words after it.
+    row("a tag with a quote never swallows the map", "ADV", "-map 0:0 -map 0:2", [](auto& es, auto& src) {
+        es.chVideoFourcc = true;
+        es.cbVideoTag = QStringLiteral("X\"Y");
+        src.NumberOfAudioStreams = 2;
+        src.AudioStreams[1].StreamIndex = 2;
+        es.cbAudioTrackNo = 2;
+    });
     row("copy takes no volume filter", "AP", "-async 1", [](auto& es, auto&) {
         es.cbAudioCodec = 8;
         es.tbAudioVolume = 150;

@@ -17,9 +17,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <thread>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 using namespace crvn;
@@ -142,6 +142,7 @@ private slots:
     void startFailuresThrow_data();
     void startFailuresThrow();
     void nestedRunIsRefused();
+    void throwingCallbackEndsTheChildsGroup();
     void sendToConsole();
     void sendToClosedInputDoesNotKillUs();
     void silentChildLetsEventsRun();
@@ -376,6 +377,21 @@ void TestConRun::exitCodes()
     std::uint32_t rc = 1234;
     Run(steps, &rc);
     QCOMPARE(rc, code);
+
+    // Started by a parent that ignores SIGCHLD (which exec keeps): the kernel would reap the child itself and
+    // its code be lost.
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old
+    {
+    };
+    ::sigaction(SIGCHLD, &ignore, &old);
+    rc = 1234;
+    Run(steps, &rc);
+    ::sigaction(SIGCHLD, &old, nullptr);
+    QCOMPARE(rc, code);
 }
 
 void TestConRun::startFailuresThrow_data()
@@ -428,6 +444,24 @@ void TestConRun::nestedRunIsRefused()
     });
     QCOMPARE(refused, 2); // the line "a" and the last emission
     QCOMPARE(lines, (QStringList{"a", ""}));
+}
+
+void TestConRun::throwingCallbackEndsTheChildsGroup()
+{
+    // A wrapper script whose encoder runs as its child: an error in a line handler abandons the run, and the
+    // encoder must not be left behind running on its own.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("wrapper"));
+    WriteBytes(script, "#!/bin/sh\necho started\nsleep 30\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    int group = 0;
+    QStringList lines;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunConsole(script, {}, lines, [&](std::uint32_t pid, const QString&) {
+                                 group = int(pid);
+                                 throw std::runtime_error("handler failed");
+                             }));
+    QVERIFY(group > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(GroupMembers(group).isEmpty(), 3000);
 }
 
 void TestConRun::sendToConsole()
@@ -711,12 +745,11 @@ void TestConRun::assemblerIgnoresPieceBorders_data()
     const QByteArray x(MaxConsoleLineBytes, 'x');
     const QString piece = QString::fromLatin1(x);
     QTest::newRow("CR LF and lone LF") << QByteArray("a\r\nb\nc\r\n") << QStringList{"a", "b", "c", e};
-    QTest::newRow("CR redraws, CR CR empties")
-        << QByteArray("f1\rf2\r\nx\r\r\n") << QStringList{"f2", e, e};
+    QTest::newRow("CR redraws, CR CR empties") << QByteArray("f1\rf2\r\nx\r\r\n") << QStringList{"f2", e, e};
     QTest::newRow("nothing") << QByteArray() << QStringList{e};
     QTest::newRow("unended tail, CR-ended last line") << QByteArray("a\rb\nf1\rf2\r") << QStringList{"b", "f2", e};
-    QTest::newRow("zero byte, bad UTF-8") << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 12)
-                                          << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
+    QTest::newRow("zero byte, bad UTF-8")
+        << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 12) << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
     QTest::newRow("cut, CR LF") << x + "\r\nb\n" << QStringList{piece, "b", e};
     QTest::newRow("cut, rest new") << x + "yy\n" << QStringList{piece, "yy", e};
     QTest::newRow("cut, CR redraws") << x + "\rp1\rp2\n" << QStringList{"p2", e};

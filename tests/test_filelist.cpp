@@ -604,21 +604,29 @@ void TestFileList::scanReportsNamesNotUtf8()
         QVERIFY(fd >= 0);
         ::close(fd);
     }
+    // A folder of such a name cannot be read either: its clips are reported through it.
+    const QByteArray rawFolder = rawRoot + "/d\xe9mo";
+    QCOMPARE(::mkdir(rawFolder.constData(), 0700), 0);
+    const int clip = ::open((rawFolder + "/clip.mp4").constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(clip >= 0);
+    ::close(clip);
     QStringList bad;
     QCOMPARE(ScanFolder(root, {}, &bad), QStringList{root + QStringLiteral("/good.mp4")});
-    QCOMPARE(bad, QStringList{root + QStringLiteral("/caf\\xE9.mp4")});
+    QCOMPARE(bad, (QStringList{root + QStringLiteral("/caf\\xE9.mp4"), root + QStringLiteral("/d\\xE9mo/")}));
 
     TFileList fl;
     QSignalSpy notAdded(&fl, &TFileList::ItemNotAdded);
     QCOMPARE(fl.AddFolder(root), 1);
-    QCOMPARE(notAdded.size(), 1);
+    QCOMPARE(notAdded.size(), 2);
     QCOMPARE(notAdded[0][0].toString(), root + QStringLiteral("/caf\\xE9.mp4"));
     QVERIFY(notAdded[0][1].toString().contains(QStringLiteral("not valid UTF-8")));
     QCOMPARE(fl.AddDroppedItems({root}), 0);
-    QCOMPARE(notAdded.size(), 2);
+    QCOMPARE(notAdded.size(), 4);
     // Qt cannot see these names, so it could not remove the folder either.
     for (const QByteArray& name : {QByteArray("caf\xe9.mp4"), QByteArray("\xff\xfe.txt")})
         ::unlink((rawRoot + '/' + name).constData());
+    ::unlink((rawFolder + "/clip.mp4").constData());
+    ::rmdir(rawFolder.constData());
 }
 
 void TestFileList::droppedUnreadableLst()

@@ -657,6 +657,7 @@ void TestProfiles::videoTagRefusedWhenRead_data()
     QTest::newRow("blank inside") << "XV ID" << false;
     QTest::newRow("five letters") << "DIVX5" << false;
     QTest::newRow("tab inside") << "X\tID" << false;
+    QTest::newRow("double quote") << "X\"Y" << false;
     QTest::newRow("not ASCII") << QStringLiteral("X\u00e9") << false;
 }
 

@@ -2,8 +2,8 @@
 // tools, and the whole report with a tool missing.
 
 #include "core/appparams.h"
-#include "encoder/conrun.h"
 #include "core/sharedtool.h"
+#include "encoder/conrun.h"
 #include "tools/toolsreport.h"
 
 #include "peimage.h"
@@ -196,6 +196,15 @@ void TestToolsReport::linuxTools()
     QCOMPARE(MediaInfoLibraryVersion(text), QString());
     QCOMPARE(MediaInfoLibraryVersion(ffmpeg), QString());
     QCOMPARE(BuildToolFileReport(text, 18, FFmpegVersionLine).split(kCrLf).size(), 3);
+
+    // Asked while a conversion runs (here: from its line callback), FFmpeg still answers.
+    QString during;
+    QStringList converting;
+    RunConsole(FakeChildPath(), {QStringLiteral("out:frame=1\\n")}, converting, [&](std::uint32_t, const QString&) {
+        if (during.isEmpty())
+            during = FFmpegVersionLine(ffmpeg);
+    });
+    QVERIFY2(during.startsWith(QStringLiteral("ffmpeg version ")), qPrintable(during));
 }
 
 void TestToolsReport::wholeReport()

@@ -133,10 +133,13 @@ int OpenPidFd(pid_t pid)
     ChildFailed(errPipe, errno);
 }
 
-// A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie.
-void ReapLater(pid_t pid)
+// A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie. With endGroup it
+// is ended first, together with its process group (a wrapper script's encoder), SIGKILL after the grace.
+void ReapLater(pid_t pid, bool endGroup = false)
 {
-    std::thread([pid] {
+    std::thread([pid, endGroup] {
+        if (endGroup)
+            EndProcessGroup(pid, KillGraceMs); // the unreaped leader keeps the group's id from being reused
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -151,6 +154,23 @@ std::uint32_t ExitCodeOf(int status)
     if (WIFSIGNALED(status))
         return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
     return StillActiveExitCode;
+}
+
+// A parent that ignored SIGCHLD (or set SA_NOCLDWAIT) passes that on through exec; the kernel then reaps our
+// children itself and every exit code is lost. Children are waited for by id here, so the default serves.
+void KeepChildrenWaitable()
+{
+    struct sigaction sa;
+    if (::sigaction(SIGCHLD, nullptr, &sa) != 0)
+        return;
+    if (sa.sa_handler == SIG_IGN) {
+        sa.sa_handler = SIG_DFL;
+        sa.sa_flags &= ~SA_SIGINFO;
+    } else if (!(sa.sa_flags & SA_NOCLDWAIT)) {
+        return;
+    }
+    sa.sa_flags &= ~SA_NOCLDWAIT;
+    ::sigaction(SIGCHLD, &sa, nullptr);
 }
 
 bool OnApplicationThread()
@@ -215,9 +235,8 @@ public:
             m_state.Input = -1;
         }
         if (pid > 0) {
-            // Left by an exception: stop the child and let it be reaped when it ends.
-            ::kill(pid, SIGTERM);
-            ReapLater(pid);
+            // Left by an exception: stop the child with its group and let it be reaped when it ends.
+            ReapLater(pid, true);
         }
         Output.Reset();
         Input.Reset();
@@ -318,6 +337,7 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     MakePipe(childIn, run.Input);
     MakePipe(errRead, errWrite);
 
+    KeepChildrenWaitable();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)

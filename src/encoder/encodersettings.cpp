@@ -96,8 +96,10 @@ bool FourccApplies(const TEncoderParams& es)
 
 bool IsValidVideoTag(const QString& tag)
 {
-    return !tag.isEmpty() && tag.size() <= 4 &&
-           std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+    // A double quote would group the words that follow the tag into its argument.
+    return !tag.isEmpty() && tag.size() <= 4 && std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7F && c != QLatin1Char('"');
+    });
 }
 
 bool GeometryApplies(const TEncoderParams& es)

@@ -25,7 +25,7 @@ bool IsDigit(QChar c)
 }
 
 // Qt leaves out names it cannot decode; the folder's raw listing finds them. Returns the supported files among
-// them, their bad bytes escaped.
+// them and the folders (ending in "/": none of their files can be reached), their bad bytes escaped.
 QStringList NonUtf8Files(const QString& folder)
 {
     QStringList names;
@@ -40,10 +40,10 @@ QStringList NonUtf8Files(const QString& folder)
         struct stat st
         {
         };
-        if (::stat((dir + '/' + raw).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
         const QString escaped = EscapeInvalidUtf8(raw);
-        if (IsSupportedFile(escaped))
+        if (::stat((dir + '/' + raw).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            names << folder + QLatin1Char('/') + escaped + QLatin1Char('/');
+        else if (IsSupportedFile(escaped))
             names << folder + QLatin1Char('/') + escaped;
     }
     ::closedir(d);

@@ -39,7 +39,8 @@ int CompareFileNames(QStringView a, QStringView b);
 /// Every file below dir, down to 20 folder levels below it: folders (found breadth first) sorted by their
 /// full paths without regard to case, each folder's files by CompareFileNames; only supported names are
 /// returned. `every30th` runs after every 30th file found (to let events run). Supported files whose names are
-/// not valid UTF-8 cannot be opened: they go to notUtf8 instead, their bad bytes written as "\xHH".
+/// not valid UTF-8 cannot be opened: they go to notUtf8 instead, their bad bytes written as "\xHH"; so do folders
+/// whose names are not (ending in "/"), whose files cannot be reached.
 QStringList ScanFolder(const QString& dir, const std::function<void()>& every30th = {}, QStringList* notUtf8 = nullptr);
 
 /// The paths of a file-list file, one per non-empty line. The encoding follows a byte-order mark, else UTF-8

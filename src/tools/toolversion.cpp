@@ -18,9 +18,10 @@ QString FFmpegVersionLine(const QString& ffmpeg)
         return {};
     QStringList lines;
     try {
-        // Only the report wants these lines; the progress display shows conversions and analyses.
-        const TConsoleSinkPause quiet;
-        RunConsole(ffmpeg, {QStringLiteral("-version")}, lines);
+        // A runner of its own: the report may be asked for while a conversion holds the default runner, or on
+        // a worker thread; and its lines are no conversion output for the progress display.
+        TConsoleRunner runner;
+        runner.Run(ffmpeg, {QStringLiteral("-version")}, lines);
     } catch (const std::exception&) {
         return {}; // not runnable here: the report simply has no version line
     }

@@ -99,22 +99,36 @@ void TBatchEstimate::RunStarted(int pass)
     m_pass = pass;
     m_runPercent = 0;
     m_runStart = ActiveNow();
+    m_measureStart = -1;
 }
 
 void TBatchEstimate::RunProgress(int percent)
 {
-    if (m_pass > 0)
-        m_runPercent = std::clamp(percent, 0, 100);
+    if (m_pass <= 0)
+        return;
+    const int p = std::clamp(percent, 0, 100);
+    // FFmpeg repeats its progress line; only a change says where the run is now.
+    if (m_measureStart >= 0 && p == m_runPercent)
+        return;
+    m_runPercent = p;
+    m_lastReport = ActiveNow();
+    if (m_measureStart < 0) {
+        m_measureStart = ActiveNow();
+        m_measurePercent = m_runPercent;
+    }
 }
 
 void TBatchEstimate::RunEnded()
 {
     if (m_runStart < 0)
         return;
-    const qint64 ms = ActiveNow() - m_runStart;
-    m_fileRunMs += ms;
-    m_runMs += ms;
-    m_runWorkDone += Weight(m_current) * m_runPercent / 100.0;
+    if (m_measureStart >= 0) {
+        const qint64 ms = m_lastReport - m_measureStart;
+        m_fileRunMs += ms;
+        m_runMs += ms;
+        m_runWorkDone += Weight(m_current) * (m_runPercent - m_measurePercent) / 100.0;
+    }
+    m_measureStart = -1;
     m_passesDone += 1;
     m_pass = 0;
     m_runPercent = 0;
@@ -176,18 +190,23 @@ TBatchProgress TBatchEstimate::Progress() const
     p.Percent = total > 0 ? int(std::clamp(std::floor(100.0 * done / total), 0.0, 100.0)) : 0;
 
     // Encoding speed in duration units per millisecond of run time.
-    const qint64 runMs = m_runMs + (inRun ? now - m_runStart : 0);
-    const double runWork = m_runWorkDone + (inRun ? Weight(m_current) * runFraction : 0);
+    const bool measuring = inRun && m_measureStart >= 0;
+    // Between two reports the run is taken to go on at the measured speed: the estimate counts down.
+    const qint64 runMs = m_runMs + (measuring ? m_lastReport - m_measureStart : 0);
+    const qint64 sinceReport = measuring ? now - m_lastReport : 0;
+    const double runWork =
+        m_runWorkDone + (measuring ? Weight(m_current) * (m_runPercent - m_measurePercent) / 100.0 : 0);
     if (runMs < MinRunMsForSpeed || runWork <= 0)
         return p;
     const double msPerUnit = runMs / runWork;
 
-    const qint64 currentAround = currentOpen ? now - m_fileStart - m_fileRunMs - (inRun ? now - m_runStart : 0) : 0;
+    const qint64 currentAround =
+        currentOpen ? now - m_fileStart - m_fileRunMs - (measuring ? now - m_measureStart : 0) : 0;
     const double around = m_finishedTimed > 0 ? double(m_aroundMs) / m_finishedTimed : double(currentAround);
     double left = 0;
     if (currentOpen)
         left += std::max(0.0, around - currentAround) +
-                Weight(m_current) * (m_passes - currentDonePasses) * msPerUnit;
+                std::max(0.0, Weight(m_current) * (m_passes - currentDonePasses) * msPerUnit - sinceReport);
     for (int i = std::max(0, m_current + 1); i < m_durations.size(); ++i)
         if (!m_skipped[i])
             left += around + Weight(i) * m_passes * msPerUnit;

@@ -69,6 +69,11 @@ private:
     qint64 m_pauseStart = -1;
     qint64 m_fileStart = 0;    ///< active time at the current file's start
     qint64 m_runStart = -1;    ///< active time at the current run's start, -1 outside runs
+    /// Active time and percentage at the run's first progress report: FFmpeg's start-up before it counts as
+    /// time around the run, so that it does not pass for slow encoding.
+    qint64 m_measureStart = -1;
+    int m_measurePercent = 0;
+    qint64 m_lastReport = -1; ///< active time of the run's latest progress report
     qint64 m_fileRunMs = 0;    ///< the current file's finished runs
     qint64 m_runMs = 0;        ///< all finished runs
     qint64 m_aroundMs = 0;     ///< time around the runs of the finished, not skipped files

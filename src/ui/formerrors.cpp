@@ -3,6 +3,7 @@
 #include "batch/errorlog.h"
 #include "core/appparams.h"
 #include "lang/appstrings.h"
+#include "ui/formprogress.h"
 #include "ui/uiutil.h"
 
 #include <QAction>
@@ -108,7 +109,7 @@ void TFormErrors::ShowOver(QWidget* over)
         m_placed = true;
     }
     show();
-    raise();
+    RaiseWindow(this);
 }
 
 QString TFormErrors::Text() const

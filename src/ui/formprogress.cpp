@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -54,6 +55,13 @@ T* Named(T* w, const char* name)
 }
 
 } // namespace
+
+void RaiseWindow(QWidget* w)
+{
+    // The offscreen platform of the tests has no stacking order.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+}
 
 TFormProgress::TFormProgress(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -251,7 +259,7 @@ void TFormProgress::ShowForBatch(bool audioOnly, QWidget* over)
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     show();
-    raise();
+    RaiseWindow(this);
 }
 
 void TFormProgress::SetAbortCaption(const QString& caption)

@@ -20,6 +20,9 @@ class QPushButton;
 
 namespace crvn {
 
+/// Brings a window to the front where the platform can.
+void RaiseWindow(QWidget* w);
+
 class TFormProgress : public QWidget
 {
     Q_OBJECT

@@ -160,6 +160,10 @@ int main(int argc, char** argv)
     TConversion conv(host);
     conv.SetOptions(TBatchOptions{150, {}});
     conv.ProgressWindow().findChild<QCheckBox*>(QStringLiteral("chCloseAfterConversion"))->setChecked(false);
+    if (qEnvironmentVariableIsSet("BENCH_MINIMUM_SIZE")) {
+        conv.ProgressWindow().resize(conv.ProgressWindow().minimumSize());
+        conv.ErrorsWindow().resize(conv.ErrorsWindow().minimumSize());
+    }
 
     std::printf("%d clip(s) of %.0f s (%s, 25 fps, MPEG-4/AAC) to AVI with the default settings\n", files, seconds,
                 qPrintable(size.join(QLatin1Char('x'))));

@@ -188,6 +188,7 @@ private slots:
     void estimateFromFakeClock();
     void estimateWithinAQuarter();
     void errorsWindowSaveClearEsc();
+    void exportSaysWhenNoNameIsFree();
 
 private:
     QString Copy(const QString& source, const QString& name);
@@ -801,6 +802,33 @@ void TestUiConversion::errorsWindowSaveClearEsc()
     QTest::keyClick(&ew, Qt::Key_Escape);
     QTRY_VERIFY(!ew.isVisible());
     QCOMPARE(ew.minimumSize(), QSize(400, 200));
+}
+
+void TestUiConversion::exportSaysWhenNoNameIsFree()
+{
+    const QString a = Copy(m_short, QStringLiteral("a.mp4"));
+    const QString b = Copy(m_short, QStringLiteral("b.mp4"));
+    const QString dir = QFileInfo(a).absolutePath();
+    // a.avi and every numbered name after it are taken.
+    for (int i = 0; i <= 100000; ++i) {
+        QFile f(i == 0 ? dir + QStringLiteral("/a.avi") : dir + QStringLiteral("/a_%1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    TFileList list;
+    QVERIFY(list.AddToList(a));
+    QVERIFY(list.AddToList(b));
+    TBatchObserver quiet;
+    TBatchDriver driver(list, quiet, TBatchOptions{0, {}});
+    EncoderSettings es;
+    const QString script = dir + QStringLiteral("/jobs.sh");
+    Ask::QueueAnswer(int(QMessageBox::Ok));
+    QVERIFY(driver.ExportScript(es, script).ScriptWritten);
+    QCOMPARE(Ask::AskedLog().size(), 1);
+    QVERIFY2(Ask::AskedLog().value(0).contains(a), qPrintable(Ask::AskedLog().value(0)));
+    const QByteArray text = ReadBytes(script);
+    QVERIFY(text.contains("b.mp4"));
+    QVERIFY(!text.contains("a.mp4"));
+    QDir(dir).removeRecursively();
 }
 
 QTEST_MAIN(TestUiConversion)

@@ -124,8 +124,9 @@ void TFormErrors::ClearLog()
 
 void TFormErrors::SaveLog()
 {
-    QString name = Ask::SaveFileName(this, AppStrings.Errors.actSaveLog, AppDir() + QStringLiteral("/Corvana_Errors.log"),
-                                     AppStrings.Errors.dlgSaveLogFilter + QStringLiteral(" (*.log)"));
+    QString name =
+        Ask::SaveFileName(this, AppStrings.Errors.actSaveLog, AppDir() + QStringLiteral("/Corvana_Errors.log"),
+                          AppStrings.Errors.dlgSaveLogFilter + QStringLiteral(" (*.log)"));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

@@ -266,6 +266,9 @@ void TBatchDriver::ReportProgress(bool now)
 std::uint32_t TBatchDriver::RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir)
 {
     WaitWhilePaused();
+    // Stopped while paused between runs: nothing more starts.
+    if (m_flags.AbortRequested || m_flags.TerminateRequested)
+        return 0;
     m_estimate.RunStarted(pass);
     m_inRun = true;
     std::uint32_t code = 0;

@@ -1,5 +1,6 @@
 // The application context, INI files, text helpers, the shared tools search and checksums.
 
+#include "core/appfolders.h"
 #include "core/appparams.h"
 #include "core/inifile.h"
 #include "core/textcodec.h"
@@ -34,7 +35,12 @@ private slots:
     void normalizeDir_data();
     void normalizeDir();
     void initAppParams();
+    void appFolders_data();
+    void appFolders();
     void locateTools();
+    void systemLibraryFromLoader();
+    void escapeInvalidUtf8_data();
+    void escapeInvalidUtf8();
 
     void iniRead();
     void iniRoundTripKeepsEverythingElse();
@@ -155,7 +161,14 @@ void TestCore::normalizeDir_data()
     QTest::newRow("plain") << "/opt/corvana" << "/opt/corvana";
     QTest::newRow("slash") << "/opt/corvana/" << "/opt/corvana";
     QTest::newRow("slash dot") << "/opt/corvana/." << "/opt/corvana";
-    QTest::newRow("only one dot") << "/opt/corvana/.." << "/opt/corvana/.";
+    QTest::newRow("parent kept") << "/opt/corvana/.."
+                                 << "/opt/corvana/..";
+    QTest::newRow("name ending in a dot") << "/opt/corvana-1.5."
+                                          << "/opt/corvana-1.5.";
+    QTest::newRow("name ending in a dot, slash") << "/opt/corvana-1.5./"
+                                                 << "/opt/corvana-1.5.";
+    QTest::newRow("root dot") << "/."
+                              << "";
     QTest::newRow("root") << "/" << "";
 }
 
@@ -190,6 +203,63 @@ void TestCore::initAppParams()
     QVERIFY(!AppDir().endsWith(QLatin1Char('/')));
 }
 
+void TestCore::appFolders_data()
+{
+    // Paths relative to a temporary folder; "xdg" stands for $XDG_CONFIG_HOME/corvana.
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QStringList>("folders"); // made before the call
+    QTest::addColumn<bool>("readOnly");       // appDir loses its write bits
+    QTest::addColumn<QString>("shipped");
+    QTest::addColumn<QString>("config");
+    QTest::newRow("portable") << "app" << QStringList{"app/lang", "share/corvana"} << false << "app" << "app";
+    QTest::newRow("portable, first start") << "app" << QStringList{"app"} << false << "app" << "app";
+    QTest::newRow("portable, read-only") << "app" << QStringList{"app/profiles"} << true << "app" << "xdg";
+    QTest::newRow("installed") << "usr/bin" << QStringList{"usr/bin", "usr/share/corvana/lang"} << false
+                               << "usr/share/corvana" << "xdg";
+    QTest::newRow("installed, read-only") << "usr/bin" << QStringList{"usr/bin", "usr/share/corvana"} << true
+                                          << "usr/share/corvana" << "xdg";
+    QTest::newRow("bin without share") << "usr/bin" << QStringList{"usr/bin", "usr/share"} << false << "usr/bin"
+                                       << "usr/bin";
+}
+
+// Read-only is the owner write bit, so the answer is the same when the tests run as root.
+void TestCore::appFolders()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QStringList, folders);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, shipped);
+    QFETCH(QString, config);
+    QTemporaryDir dir;
+    const QString xdg = dir.filePath(QStringLiteral("config"));
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg));
+    for (const QString& f : folders)
+        QVERIFY(QDir().mkpath(dir.filePath(f)));
+    const QString app = dir.filePath(appDir);
+    const auto rw = QFile::permissions(app);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(app, rw & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                  QFile::WriteOther)));
+    const auto where = [&](const QString& rel) { return rel == "xdg" ? xdg + "/corvana" : dir.filePath(rel); };
+
+    QCOMPARE(IsReadOnlyFolder(app), readOnly);
+    QCOMPARE(AppFoldersOf(app), (TAppFolders{where(shipped), where(config)}));
+
+    SetAppDirOverride(app);
+    TAppParams ap;
+    InitAppParams(ap);
+    SetAppDirOverride({});
+    QFile::setPermissions(app, rw);
+    qputenv("XDG_CONFIG_HOME", oldXdg);
+    QCOMPARE(ap.LangDir, where(shipped) + "/lang");
+    QCOMPARE(ap.FourccTagsFile, where(shipped) + "/data/fourcc_video_tags.txt");
+    QCOMPARE(ap.ShippedProfilesDir, where(shipped) + "/profiles");
+    QCOMPARE(ap.IniName, where(config) + "/corvana.ini");
+    QCOMPARE(ap.LastProfileFile, where(config) + "/profiles/__Last.ini");
+    QCOMPARE(ap.ToolsDir, where(shipped) + "/tools");
+}
+
 void TestCore::locateTools()
 {
     QTemporaryDir dir;
@@ -214,6 +284,51 @@ void TestCore::locateTools()
     ap.ffmpeg = custom;
     QCOMPARE(LocateFFmpeg(ap), custom);
     SetAppDirOverride({});
+}
+
+void TestCore::systemLibraryFromLoader()
+{
+    // The loader's own cache (what `ldconfig -p` lists) names the library, whatever folder it is in.
+    QString listed;
+    QString out;
+    if (RunProgram(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")}, &out) == 0) {
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("libmediainfo.so.0 ")) &&
+                line.contains(QLatin1String("x86-64")))
+                listed = line.section(QStringLiteral("=> "), 1).trimmed();
+        }
+    }
+    const QString found = FindSystemLibrary(QStringLiteral("libmediainfo.so.0"));
+    if (!listed.isEmpty() && qEnvironmentVariableIsEmpty("LD_LIBRARY_PATH"))
+        QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(listed).canonicalFilePath());
+    QVERIFY(found.startsWith(QLatin1Char('/')));
+    QVERIFY(QFileInfo(found).isFile());
+
+    // zlib is linked in: the path is the very file mapped into this process.
+    const QString zlib = QFileInfo(FindSystemLibrary(QStringLiteral("libz.so.1"))).canonicalFilePath();
+    QVERIFY(!zlib.isEmpty());
+    QVERIFY(ReadBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(zlib)));
+
+    QVERIFY(FindSystemLibrary(QStringLiteral("libno-such-corvana.so.7")).isEmpty());
+}
+
+void TestCore::escapeInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("clip.mp4") << "clip.mp4";
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.mp4") << QStringLiteral("caf\u00e9.mp4");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.mp4") << "caf\\xE9.mp4";
+    QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << "a\\xE2\\x82";
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xafx") << "\\xC0\\xAFx";
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x8e\xac\xff") << QStringLiteral("\U0001F3AC\\xFF");
+}
+
+void TestCore::escapeInvalidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(EscapeInvalidUtf8(bytes), text);
 }
 
 void TestCore::iniRead()

@@ -432,6 +432,7 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
     if (!b.App)
         return false;
     try {
+        QDir().mkpath(QFileInfo(b.App->IniName).absolutePath()); // the user's config folder may be new
         IniFile ini(b.App->IniName);
         // A file that exists but cannot be read would be replaced by our keys alone: keep it instead.
         if (!ini.loaded() && QFileInfo::exists(b.App->IniName))
@@ -451,6 +452,7 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
                 WriteKey(ini, k, b);
         }
         ini.Save();
+        keytable::ReportRefusedKeys(ini);
         return true;
     } catch (...) {
         // Closing the program must not fail because the settings could not be written.

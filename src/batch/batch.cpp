@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -221,6 +222,16 @@ void TBatchDriver::WaitWhilePaused()
         ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// The analysis runs FFmpeg without letting events through, so it goes to a thread of its own while the window
+// keeps going.
+TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg) const
+{
+    auto analysis = std::async(std::launch::async, [in, ffmpeg] { return GetVideoFileInfo(in, ffmpeg); });
+    while (analysis.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        ProcessPendingEvents();
+    return analysis.get();
 }
 
 bool TBatchDriver::Abort()
@@ -437,7 +448,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        m_source = GetVideoFileInfo(in, ffmpeg);
+        m_source = Analyse(in, ffmpeg);
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
         m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
         Breather();

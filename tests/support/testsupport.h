@@ -55,4 +55,7 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
+/// Child processes of this process that are still alive (zombies not counted).
+int LiveChildren();
+
 } // namespace crvn::test

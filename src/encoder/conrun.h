@@ -18,7 +18,7 @@ using ConsoleLineCallback = std::function<void(std::uint32_t pid, const QString&
 /// Exit code reported for a child that was still running 5 s after closing its output.
 inline constexpr std::uint32_t StillActiveExitCode = 259;
 /// How long the runner waits for output before it lets pending events run.
-inline constexpr int ConsoleIdleIntervalMs = 50;
+inline constexpr int ConsoleIdleIntervalMs = 20;
 
 struct TConsoleRunnerState;
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,8 +124,13 @@ private slots:
     void cliConvert();
     void cliInterruptIsAbort();
     void cliList();
+    void cliStopLeavesNoFFmpeg_data();
+    void cliStopLeavesNoFFmpeg();
 
 private:
+    // Starts `corvana-cli convert` of a slow 60-s conversion with `ffmpeg` (made from the row's wrapper body)
+    // and returns once FFmpeg writes the output. `source` receives the clip's path.
+    bool StartSlowCliConversion(QProcess& cli, const QString& body, QString& source);
     QString Cli() const;
     QString Clip(const QString& name, double seconds = 1.0);
     TBatchResult Convert(const QStringList& files, const EncoderSettings& es, TRecorder& rec,
@@ -662,4 +668,97 @@ void TestBatch::cliList()
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
+// A stand-in for FFmpeg: "" the real binary, "link" a symbolic link to it, else a shell script running
+// `body` with "$FF" naming the real one.
+static QString FakeFFmpeg(const QString& dir, const QString& body)
+{
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    if (body.isEmpty())
+        return FFmpegPath();
+    if (body == QLatin1String("link")) {
+        QFile::link(FFmpegPath(), path);
+        return path;
+    }
+    WriteBytes(path, ("#!/bin/sh\nFF='" + FFmpegPath() + "'\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+// Processes (zombies excluded) whose command line holds `text`.
+static QStringList ProcessesWith(const QByteArray& text)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z'))
+            continue;
+        if (ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text))
+            found << pid;
+    }
+    return found;
+}
+
+static void WrapperRows()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("sig");
+    const QList<QPair<const char*, QString>> kinds{
+        {"binary", QString()},
+        {"symbolic link", QStringLiteral("link")},
+        {"script, exec", QStringLiteral("exec \"$FF\" \"$@\"")},
+        // Ignores Ctrl+C and hides the "q" from the encoder, which runs as its child.
+        {"script traps INT", QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\"")}};
+    for (int sig : {SIGINT, SIGKILL})
+        for (const auto& [name, body] : kinds)
+            QTest::addRow("%s, %s", name, sig == SIGINT ? "Ctrl+C" : "kill -9") << body << sig;
+}
+
+bool TestBatch::StartSlowCliConversion(QProcess& cli, const QString& body, QString& source)
+{
+    source = Clip(QStringLiteral("%1.mp4").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')), 60.0);
+    const QString dir = QFileInfo(source).absolutePath();
+    const QString ffmpeg = FakeFFmpeg(dir, body);
+    const QString profile = m_tmp.filePath(QStringLiteral("slow.ini"));
+    WriteBytes(profile, "[AVI]\r\nVideoCodec=H.264\r\n[ADVANCED]\r\nAdditionalParams=-preset veryslow\r\n");
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(Cli(), {QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"), QStringLiteral("--profile"),
+                      profile, source});
+    if (!cli.waitForStarted())
+        return false;
+    const QString out = QFileInfo(source).path() + QLatin1Char('/') + QFileInfo(source).completeBaseName() + ".avi";
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(out).size() == 0 && t.elapsed() < 30000)
+        QTest::qWait(50);
+    return QFileInfo(out).size() > 0;
+}
+
+void TestBatch::cliStopLeavesNoFFmpeg_data()
+{
+    WrapperRows();
+}
+
+void TestBatch::cliStopLeavesNoFFmpeg()
+{
+    QFETCH(QString, body);
+    QFETCH(int, sig);
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QProcess cli;
+    QString source;
+    QVERIFY(StartSlowCliConversion(cli, body, source));
+    QElapsedTimer t;
+    t.start();
+    ::kill(pid_t(cli.processId()), sig);
+    QVERIFY(cli.waitForFinished(20000));
+    if (sig == SIGINT) {
+        // Ctrl+C ends the batch within 5 s whatever "ffmpeg" is.
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QVERIFY(QString::fromUtf8(cli.readAll()).contains(QStringLiteral("Aborted  ") + source));
+    }
+    // Killed, the program leaves FFmpeg a SIGTERM (it still closes its file), and a wrapper's group 1 s more.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesWith(QFile::encodeName(source)).isEmpty(), 5000);
+}
+
 #include "test_batch.moc"

@@ -46,6 +46,7 @@ public:
     void FileStarted(int row, int fileNo, int filesTotal) override
     {
         m_head = QStringLiteral("[%1/%2] %3").arg(fileNo).arg(filesTotal).arg(m_list.GetNgShortFileName(row));
+        m_figures.clear();
         if (m_tty)
             Write(QStringLiteral("\r\x1b[K") + m_head);
         m_shown = m_head;
@@ -55,16 +56,25 @@ public:
     {
         if (!m_tty || m_head.isEmpty())
             return;
-        QString line = m_head;
+        QString figures;
         if (v.Percent >= 0)
-            line += QStringLiteral("  %1%").arg(v.Percent);
+            figures += QStringLiteral("  %1%").arg(v.Percent);
         if (!v.Figures.Speed.isEmpty())
-            line += QStringLiteral("  speed ") + v.Figures.Speed;
+            figures += QStringLiteral("  speed ") + v.Figures.Speed;
         if (!v.Figures.Fps.isEmpty())
-            line += QStringLiteral("  ") + v.Figures.Fps + QStringLiteral(" fps");
-        if (line != m_shown)
-            Write(QStringLiteral("\r\x1b[K") + line);
-        m_shown = line;
+            figures += QStringLiteral("  ") + v.Figures.Fps + QStringLiteral(" fps");
+        m_figures = figures;
+        Redraw();
+    }
+
+    // The whole batch: its percentage and the time left.
+    void BatchProgress(const TBatchProgress& p) override
+    {
+        m_batch = QStringLiteral("  | batch %1%").arg(p.Percent);
+        if (p.RemainingMs >= 0)
+            m_batch += QStringLiteral(", %1 left").arg(RemainingTimeText(p.RemainingMs));
+        if (m_tty && !m_head.isEmpty())
+            Redraw();
     }
 
     void FileFinished(int row, const QString& status, TFileOutcome outcome) override
@@ -97,9 +107,19 @@ public:
     }
 
 private:
+    void Redraw()
+    {
+        const QString line = m_head + m_figures + m_batch;
+        if (line != m_shown)
+            Write(QStringLiteral("\r\x1b[K") + line);
+        m_shown = line;
+    }
+
     const TFileList& m_list;
     const bool m_tty;
     QString m_head;
+    QString m_figures;
+    QString m_batch;
     QString m_shown;
     QHash<int, TFileOutcome> m_outcomes;
 };

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -134,6 +135,18 @@ public:
         if (m_done)
             return;
         m_done = true;
+        // Also after an early exit: the button closes the window again and no row stays "Converting".
+        m_d.m_observer.SetAbortCaption(AppStrings.Main.Close);
+        if (m_d.m_currentRow >= 0 && m_d.m_list.IsValidRowIndex(m_d.m_currentRow) &&
+            m_d.m_list.Status(m_d.m_currentRow) == AppStrings.Main.Converting)
+            m_d.m_list.SetStatus(m_d.m_currentRow, m_d.m_currentRowStatus);
+        m_d.m_currentRow = -1;
+        if (m_d.m_paused) {
+            m_d.m_paused = false;
+            m_d.SignalRun(SIGCONT);
+            m_d.m_estimate.SetPaused(false);
+        }
+        m_d.m_inRun = false;
         FilterEncoderOutput(m_d.m_encoderOutput);
         m_d.m_observer.SetEncoderOutput(m_d.m_encoderOutput, AppParams.ScrollProgressToBottom);
         m_d.m_flags.Converting = false;
@@ -190,7 +203,7 @@ void TBatchDriver::ClearLogs(const QString& logDir)
     dir.rmdir(dir.absolutePath());
 }
 
-void TBatchDriver::Pause() const
+void TBatchDriver::Breather()
 {
     QElapsedTimer t;
     t.start();
@@ -199,6 +212,75 @@ void TBatchDriver::Pause() const
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::min<qint64>(10, m_options.PauseMs - t.elapsed() + 1)));
     }
+    WaitWhilePaused();
+}
+
+void TBatchDriver::WaitWhilePaused()
+{
+    while (m_paused && !m_flags.AbortRequested && !m_flags.TerminateRequested) {
+        ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool TBatchDriver::Abort()
+{
+    if (m_paused)
+        SetPaused(false);
+    return m_stop.Abort();
+}
+
+// The runner starts FFmpeg in a process group of its own; signalling the group also reaches what FFmpeg started.
+void TBatchDriver::SignalRun(int sig) const
+{
+    if (!m_inRun)
+        return;
+    if (const auto pid = static_cast<pid_t>(RunningProcessId()); pid > 0)
+        if (::kill(-pid, sig) != 0)
+            ::kill(pid, sig);
+}
+
+bool TBatchDriver::SetPaused(bool paused)
+{
+    if (paused == m_paused)
+        return m_flags.Converting;
+    if (paused && (!m_flags.Converting || m_flags.AbortRequested || m_flags.TerminateRequested))
+        return false;
+    m_paused = paused;
+    SignalRun(paused ? SIGSTOP : SIGCONT);
+    m_estimate.SetPaused(paused);
+    ReportProgress(true);
+    return true;
+}
+
+void TBatchDriver::ReportProgress(bool now)
+{
+    // Per output line would be far more often than anyone reads a clock.
+    const qint64 t = QDateTime::currentMSecsSinceEpoch();
+    if (!now && t - m_lastReportMs < 250)
+        return;
+    m_lastReportMs = t;
+    m_observer.BatchProgress(m_estimate.Progress());
+}
+
+std::uint32_t TBatchDriver::RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir)
+{
+    WaitWhilePaused();
+    m_estimate.RunStarted(pass);
+    m_inRun = true;
+    std::uint32_t code = 0;
+    try {
+        code = RunConsole(ffmpeg, args, m_encoderOutput, {}, workDir);
+    } catch (...) {
+        m_inRun = false;
+        m_estimate.RunEnded();
+        throw;
+    }
+    m_inRun = false;
+    if (code == 0 && !m_flags.AbortRequested && !m_flags.TerminateRequested)
+        m_estimate.RunProgress(100);
+    m_estimate.RunEnded();
+    return code;
 }
 
 void TBatchDriver::RecordError(std::uint32_t exitCode, const QString& in, const QString& out)
@@ -220,6 +302,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     const TMainModuleStrings& tx = AppStrings.Main;
 
     m_stop.Reset();
+    m_paused = false;
+    m_currentRow = -1;
     m_flags.Converting = true;
     m_state = TConevInput{};
     m_errorCount = 0;
@@ -245,6 +329,11 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     result.FilesTotal = m_state.FilesTotal;
     if (m_state.FilesTotal == 0)
         return result;
+    QList<double> durations;
+    for (int r = 0; r < m_list.rowCount(); ++r)
+        if (m_list.IsChecked(r))
+            durations << m_list.Cell(r, colDuration).toDouble();
+    m_estimate.Start(durations, IsTwoPass(es) ? 2 : 1);
     m_state.AudioOnly =
         (es.pcVideoFormat == tsAvi ? es.chAviVideoDontCopy : es.chMpgVideoDontCopy) && !es.chAudioDontCopy;
     m_state.ScrollToBottom = AppParams.ScrollProgressToBottom;
@@ -268,17 +357,24 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         [this](const TProgressView& v) {
             m_observer.ShowProgressView(v);
             m_state.HideEncoderOutput = m_observer.HideEncoderOutput();
+            if (m_inRun && v.Percent >= 0) {
+                m_estimate.RunProgress(v.Percent);
+                ReportProgress(false);
+            }
         },
         ConevTexts());
     feed.Install();
     QList<TScriptJob> jobs;
+    QStringList noFreeName;
 
     for (int row = 0; row < m_list.rowCount(); ++row) {
         if (!m_list.IsChecked(row))
             continue;
-        Pause();
+        m_estimate.FileStarted(m_state.FileNo);
+        Breather();
         ++m_state.FileNo;
         m_observer.FileStarted(row, m_state.FileNo, m_state.FilesTotal);
+        ReportProgress(true);
         const QString in = m_list.GetNgFullFileName(row);
         m_observer.SetInputFile(in);
         m_observer.SetStatusHtml(QString(), TStatusColor::Normal);
@@ -297,8 +393,11 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
             out = (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + NamePart(in);
         }
         out = ChangeFileExt(out, GetExt(es, true));
-        if (!batchFileMode)
+        if (!batchFileMode) {
+            m_currentRow = row;
+            m_currentRowStatus = m_list.Status(row);
             m_list.SetStatus(row, tx.Converting);
+        }
         QString status = tx.Done;
         TFileOutcome outcome = TFileOutcome::Done;
 
@@ -309,7 +408,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
                     m_list.SetStatus(row, tx.Skipped);
                 m_observer.SetStatusHtml(tx.Skipped, TStatusColor::Normal);
                 m_observer.SetOutputFileHtml(SkippedOutputHtml(out));
+                m_currentRow = -1;
                 m_observer.FileFinished(row, tx.Skipped, TFileOutcome::Skipped);
+                m_estimate.FileFinished(true);
+                ReportProgress(true);
                 continue;
             }
             if (es.cbOutputExists != 1 || isSource(out)) {
@@ -334,7 +436,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ClearVideoFileInfo(m_source);
         m_source = GetVideoFileInfo(in, ffmpeg);
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
-        Pause();
+        m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
+        Breather();
 
         const TCommandGroups groups = BuildCommandGroups(es, m_source);
         if (groups.Failed)
@@ -346,8 +449,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
                            QStringLiteral("A batch file cannot name \"%1\": the name holds a line break.").arg(in));
                 return result;
             }
-            if (out.isEmpty())
+            if (out.isEmpty()) {
+                noFreeName << in;
                 continue;
+            }
             jobs << TScriptJob{m_state.FileNo, groups, in, out, m_state.TwoPass};
         }
 
@@ -365,7 +470,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
                 if (AppParams.KeepFileDates)
                     times = ReadFileTimes(in);
                 if (!stopRequested())
-                    exitCode = RunConsole(ffmpeg, CommandArguments(groups, in, out), m_encoderOutput);
+                    exitCode = RunFFmpeg(ffmpeg, CommandArguments(groups, in, out), 1, {});
                 if (exitCode != 0) {
                     status = tx.Error + QStringLiteral(" (%1)").arg(exitCode);
                     RecordError(exitCode, in, out);
@@ -382,8 +487,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
                     m_encoderOutput.clear();
                     if (pass == 1 && AppParams.KeepFileDates)
                         times = ReadFileTimes(in);
-                    exitCode = RunConsole(ffmpeg, CommandArguments(groups, in, out, pass), m_encoderOutput, {},
-                                          AppParams.LogDir);
+                    exitCode = RunFFmpeg(ffmpeg, CommandArguments(groups, in, out, pass), pass, AppParams.LogDir);
                     if (exitCode != 0) {
                         status = tx.Error + QStringLiteral(" = %1").arg(exitCode);
                         RecordError(exitCode, in, out);
@@ -411,7 +515,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
             if (AppParams.KeepFileDates && times.Read && QFileInfo(out).isFile())
                 ApplyFileTimes(out, times);
         }
+        m_currentRow = -1;
         m_observer.FileFinished(row, status, outcome);
+        m_estimate.FileFinished(false);
+        ReportProgress(true);
         if (stop)
             break;
     }
@@ -419,8 +526,12 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     if (batchFileMode) {
         WriteScriptFile(scriptFile, ffmpeg, jobs);
         result.ScriptWritten = true;
+        if (!noFreeName.isEmpty())
+            NotifyUser(MessageKind::Warning,
+                       QStringLiteral("Every numbered output name (_001 to _100000) is taken; the batch file leaves "
+                                      "out:\n%1")
+                           .arg(noFreeName.join(QLatin1Char('\n'))));
     }
-    m_observer.SetAbortCaption(tx.Close);
     result.Stopped = result.Stopped || stopRequested();
     result.Terminated = m_flags.TerminateRequested;
     result.ErrorCount = m_errorCount;

@@ -4,6 +4,7 @@
 /// program only through TBatchObserver and the notifier.
 
 #include "core/types.h"
+#include "batch/batchestimate.h"
 #include "encoder/conev.h"
 #include "encoder/encodersettings.h"
 #include "batch/errorlog.h"
@@ -63,6 +64,9 @@ public:
     virtual void CloseMainWindow() {}
     /// Whether the progress window's "Don't show encoder output" is on.
     virtual bool HideEncoderOutput() const { return false; }
+    /// File N of M, the batch's percentage and the time left; at every file's start and end, on pause and
+    /// resume, and a few times a second while FFmpeg runs.
+    virtual void BatchProgress(const TBatchProgress& /*progress*/) {}
 };
 
 /// Fixed for the life of a driver.
@@ -96,8 +100,15 @@ public:
     /// Nothing is written when the batch ends early.
     TBatchResult ExportScript(const EncoderSettings& es, const QString& fileName);
 
-    /// actAbortExecute: the stop key, then the forced stop 2.5 s later. False when no batch runs.
-    bool Abort() { return m_stop.Abort(); }
+    /// actAbortExecute: the stop key, then the forced stop 2.5 s later. False when no batch runs. A paused
+    /// FFmpeg is resumed first, so that it reads the key.
+    bool Abort();
+    /// Stops (true) or continues (false) the running FFmpeg with its process group; while paused no further
+    /// run starts and the time-left estimate stands still. False when no batch runs or a stop was asked.
+    bool SetPaused(bool paused);
+    bool Paused() const { return m_paused; }
+    /// File N of M, percentage and time left, as last computed.
+    TBatchProgress Progress() const { return m_estimate.Progress(); }
     const TStopFlags& Flags() const { return m_flags; }
     bool Converting() const { return m_flags.Converting; }
     int ErrorCount() const { return m_errorCount; }
@@ -114,7 +125,12 @@ private:
     class TCleanup;
     TBatchResult Run(const EncoderSettings& es, const QString& scriptFile);
     void RecordError(std::uint32_t exitCode, const QString& in, const QString& out);
-    void Pause() const;
+    /// The short wait before and after each analysis; events run meanwhile and a pause holds it.
+    void Breather();
+    void WaitWhilePaused();
+    std::uint32_t RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir);
+    void ReportProgress(bool now);
+    void SignalRun(int sig) const;
 
     TFileList& m_list;
     TBatchObserver& m_observer;
@@ -126,6 +142,12 @@ private:
     int m_errorCount = 0;
     QStringList m_encoderOutput;
     TVideoFileInfo m_source;
+    TBatchEstimate m_estimate;
+    qint64 m_lastReportMs = 0;
+    bool m_paused = false;
+    bool m_inRun = false;         ///< a conversion run (not an analysis) is going on
+    int m_currentRow = -1;        ///< the row marked "Converting", until its final word is written
+    QString m_currentRowStatus;   ///< what that row read before
 };
 
 } // namespace crvn

@@ -1,13 +1,451 @@
 #include "ui/formprogress.h"
 
+#include "core/appparams.h"
+#include "lang/appstrings.h"
+#include "ui/uiutil.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
 namespace crvn {
+
+namespace {
+
+QColor ToQColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The status texts give a background as the font's "bgcolor", which the label's rich text reads as a style.
+QString LabelHtml(QString html)
+{
+    html.replace(QLatin1String(" bgcolor=\""), QLatin1String(" style=\"background-color:"), Qt::CaseInsensitive);
+    return html;
+}
+
+// The filled part in three levels, each a vertical gradient.
+QString BarStyle(int level)
+{
+    static const char* const gradients[] = {"stop:0 rgb(186,211,202), stop:1 rgb(171,201,190)",
+                                            "stop:0 rgb(157,191,179), stop:1 rgb(140,181,167)",
+                                            "stop:0 rgb(120,169,152), stop:1 rgb(108,162,143)"};
+    return QStringLiteral("QProgressBar { background: rgb(247,247,247); border: 1px solid rgb(108,162,143); "
+                          "text-align: center; }"
+                          "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %1); }")
+        .arg(QLatin1String(gradients[level]));
+}
+
+template <class T>
+T* Named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+void RaiseWindow(QWidget* w)
+{
+    // The offscreen platform of the tests has no stacking order.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+}
 
 TFormProgress::TFormProgress(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormProgress"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setMinimumSize(ProgressMinWidth, ProgressMinHeight);
+    resize(TProgressSettings{}.Width, TProgressSettings{}.Height);
+    BuildUi();
+    PrepareControls();
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshIntervalMs);
+    connect(&m_refresh, &QTimer::timeout, this, &TFormProgress::ApplyPending);
     SetLang();
 }
 
-void TFormProgress::SetLang() {}
+void TFormProgress::BuildUi()
+{
+    m_lblEncoderOutput = Named(new QLabel(this), "lblEncoderOutput");
+    m_chHideEncoderOutput = Named(new QCheckBox(this), "chHideEncoderOutput");
+    m_chCloseAfterConversion = Named(new QCheckBox(this), "chCloseAfterConversion");
+    m_chCloseAfterConversion->setChecked(true);
+    m_me = Named(new QPlainTextEdit(this), "me");
+    m_me->setReadOnly(true);
+    m_me->setUndoRedoEnabled(false);
+    m_me->setFrameShape(QFrame::NoFrame);
+    m_me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_me->setMaximumBlockCount(MaxPaneLines);
+    m_me->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(53,53,53); color: rgb(218,215,205); }"));
+
+    m_lblInputFileDesc = Named(new QLabel(this), "lblInputFileDesc");
+    m_lblInputFile = Named(new QLabel(this), "lblInputFile");
+    m_lblOutputFileDesc = Named(new QLabel(this), "lblOutputFileDesc");
+    m_lblOutputFile = Named(new QLabel(this), "lblOutputFile");
+    m_lblStatusDesc = Named(new QLabel(this), "lblStatusDesc");
+    m_lblStatus = Named(new QLabel(this), "lblStatus");
+    m_lblProgress = Named(new QLabel(this), "lblProgress");
+    m_pbFile = Named(new QProgressBar(this), "pbFile");
+    m_pbFile->setRange(0, 100);
+    m_lblBatch = Named(new QLabel(this), "lblBatch");
+    for (QLabel* l : {m_lblInputFile, m_lblOutputFile, m_lblStatus, m_lblBatch}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setMinimumWidth(1); // a long path must not widen the window
+    }
+    m_lblInputFile->setTextFormat(Qt::PlainText);
+    m_lblOutputFile->setTextFormat(Qt::RichText);
+    m_lblStatus->setTextFormat(Qt::RichText);
+    m_lblBatch->setTextFormat(Qt::PlainText);
+
+    m_actAbort = Named(new QAction(this), "actAbort");
+    m_actPause = Named(new QAction(this), "actPause");
+    addAction(m_actAbort);
+    addAction(m_actPause);
+    m_btnAbort = Named(new QPushButton(this), "btnAbort");
+    m_btnPause = Named(new QPushButton(this), "btnPause");
+    m_btnAbort->setDefault(true);
+    connect(m_btnAbort, &QPushButton::clicked, m_actAbort, &QAction::trigger);
+    connect(m_btnPause, &QPushButton::clicked, m_actPause, &QAction::trigger);
+    connect(m_actAbort, &QAction::changed, this, [this] { m_btnAbort->setText(m_actAbort->text()); });
+    connect(m_actPause, &QAction::changed, this, [this] {
+        m_btnPause->setText(m_actPause->text());
+        m_btnPause->setEnabled(m_actPause->isEnabled());
+    });
+    connect(m_actAbort, &QAction::triggered, this, [this] {
+        if (m_converting)
+            emit AbortRequested();
+        else
+            close();
+    });
+    connect(m_actPause, &QAction::triggered, this, [this] {
+        if (m_converting)
+            emit PauseRequested(!m_paused);
+    });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_lblEncoderOutput);
+    top->addStretch(1);
+    top->addWidget(m_chHideEncoderOutput);
+    top->addWidget(m_chCloseAfterConversion);
+
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(m_lblInputFileDesc, 0, 0);
+    grid->addWidget(m_lblInputFile, 0, 1);
+    grid->addWidget(m_lblOutputFileDesc, 1, 0);
+    grid->addWidget(m_lblOutputFile, 1, 1);
+    grid->addWidget(m_lblStatusDesc, 2, 0);
+    grid->addWidget(m_lblStatus, 2, 1);
+    grid->addWidget(m_lblProgress, 3, 0);
+    grid->addWidget(m_pbFile, 3, 1);
+    grid->addWidget(m_lblBatch, 4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnPause);
+    buttons->addWidget(m_btnAbort);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(m_me, 1);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+}
+
+void TFormProgress::PrepareControls()
+{
+    m_me->clear();
+    m_me->setFont(MonospaceFont());
+    m_paneCount = 0;
+    m_pbFile->setValue(0);
+    SetBarLevel(0);
+    m_lblOutputFile->clear();
+    m_lblStatus->clear();
+    m_lblInputFile->clear();
+    m_lblBatch->clear();
+}
+
+void TFormProgress::SetLang()
+{
+    const TProgressModuleStrings& tx = AppStrings.Progress;
+    if (windowTitle().isEmpty() || !m_converting)
+        setWindowTitle(tx.Caption);
+    m_lblEncoderOutput->setText(tx.lblEncoderOutput);
+    m_chHideEncoderOutput->setText(tx.chHideEncoderOutput);
+    m_chCloseAfterConversion->setText(tx.chCloseAfterConversion);
+    m_lblInputFileDesc->setText(tx.lblInputFile);
+    m_lblOutputFileDesc->setText(tx.lblOutputFile);
+    m_lblStatusDesc->setText(tx.lblStatus);
+    m_lblProgress->setText(tx.lblProgress);
+    m_actAbort->setText(m_converting ? tx.btnAbort : AppStrings.Main.Close);
+    SetPaused(m_paused);
+}
+
+void TFormProgress::LoadSettings()
+{
+    TProgressSettings s = Settings();
+    TSettingsBinding b;
+    b.Progress = &s;
+    LoadProgressSettings(b);
+    m_chHideEncoderOutput->setChecked(s.chHideEncoderOutput);
+    m_chCloseAfterConversion->setChecked(s.chCloseAfterConversion);
+    resize(std::max(s.Width, ProgressMinWidth), std::max(s.Height, ProgressMinHeight));
+}
+
+TProgressSettings TFormProgress::Settings() const
+{
+    TProgressSettings s;
+    s.chHideEncoderOutput = m_chHideEncoderOutput->isChecked();
+    s.chCloseAfterConversion = m_chCloseAfterConversion->isChecked();
+    s.Left = x();
+    s.Top = y();
+    s.Width = width();
+    s.Height = height();
+    return s;
+}
+
+void TFormProgress::SetConverting(bool converting)
+{
+    m_converting = converting;
+    if (!converting)
+        m_paused = false;
+    SetPaused(m_paused);
+}
+
+void TFormProgress::SetPaused(bool paused)
+{
+    m_paused = paused && m_converting;
+    // Not in the string tables: the window's own addition.
+    m_actPause->setText(m_paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    m_actPause->setEnabled(m_converting);
+    m_batch.Paused = m_paused;
+    if (m_converting && m_batch.FilesTotal > 0)
+        SetBatchProgress(m_batch);
+}
+
+bool TFormProgress::HideEncoderOutput() const
+{
+    return m_chHideEncoderOutput->isChecked();
+}
+
+bool TFormProgress::CloseAfterConversion() const
+{
+    return m_chCloseAfterConversion->isChecked();
+}
+
+void TFormProgress::ShowForBatch(bool audioOnly, QWidget* over)
+{
+    Flush();
+    m_lblProgress->setVisible(!audioOnly);
+    m_pbFile->setVisible(!audioOnly);
+    m_batch = {};
+    m_lblBatch->clear();
+    if (!isVisible() && over) {
+        const QRect area = over->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    RaiseWindow(this);
+}
+
+void TFormProgress::SetAbortCaption(const QString& caption)
+{
+    m_actAbort->setText(caption);
+}
+
+void TFormProgress::SetProgress(int percent)
+{
+    Flush();
+    m_pbFile->setValue(std::clamp(percent, 0, 100));
+    SetBarLevel(percent);
+}
+
+void TFormProgress::SetBarLevel(int percent)
+{
+    const int level = percent >= 90 ? 2 : percent >= 70 ? 1 : 0;
+    if (level == m_barLevel)
+        return;
+    m_barLevel = level;
+    m_pbFile->setStyleSheet(BarStyle(level));
+}
+
+void TFormProgress::SetInputFile(const QString& path)
+{
+    Flush();
+    m_lblInputFile->setText(path);
+}
+
+void TFormProgress::SetOutputFileHtml(const QString& html)
+{
+    Flush();
+    m_lblOutputFile->setText(LabelHtml(html));
+}
+
+void TFormProgress::SetStatusHtml(const QString& html, TStatusColor color)
+{
+    Flush();
+    QPalette p = m_lblStatus->palette();
+    p.setColor(QPalette::WindowText, color == TStatusColor::OK      ? ToQColor(AppParams.ColorOK)
+                                     : color == TStatusColor::Error ? ToQColor(AppParams.ColorError)
+                                                                    : palette().color(QPalette::WindowText));
+    m_lblStatus->setPalette(p);
+    m_lblStatus->setText(LabelHtml(html));
+}
+
+void TFormProgress::SetEncoderOutput(const QStringList& lines, bool scrollToBottom)
+{
+    Flush();
+    const qsizetype from = std::max<qsizetype>(0, lines.size() - MaxPaneLines);
+    ResetPane(TPaneUpdate{lines.size(), lines.value(0), from, lines.mid(from)});
+    if (scrollToBottom)
+        ScrollMemoToBottom();
+}
+
+void TFormProgress::ShowProgressView(const TProgressView& view)
+{
+    if (!view.Changed)
+        return;
+    const QStringList& lines = view.OutputLines;
+    m_view = view;
+    m_view.OutputLines = QStringList();
+    m_pane.Size = lines.size();
+    m_pane.First = lines.value(0);
+    const bool mayContinue = m_paneCount > 0 && lines.size() >= m_paneCount && m_pane.First == m_paneFirst;
+    m_pane.Offset = mayContinue ? std::max<qsizetype>(0, m_paneCount - 2)
+                                : std::max<qsizetype>(0, lines.size() - MaxPaneLines);
+    m_pane.Tail = lines.mid(m_pane.Offset);
+    m_pending = true;
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void TFormProgress::SetBatchProgress(const TBatchProgress& p)
+{
+    m_batch = p;
+    if (p.FilesTotal <= 0) {
+        m_lblBatch->clear();
+        return;
+    }
+    // Not in the string tables: the window's own addition.
+    QString text = QStringLiteral("File %1 of %2   %3% of the batch").arg(p.FileNo).arg(p.FilesTotal).arg(p.Percent);
+    if (p.RemainingMs >= 0)
+        text += QStringLiteral("   %1 left").arg(RemainingTimeText(p.RemainingMs));
+    if (p.Paused)
+        text += QStringLiteral("   (paused)");
+    if (m_lblBatch->text() != text)
+        m_lblBatch->setText(text);
+}
+
+void TFormProgress::ResetCaption()
+{
+    Flush();
+    setWindowTitle(AppStrings.Progress.Caption);
+}
+
+void TFormProgress::CloseAfterBatch(QWidget* mainWindow)
+{
+    Flush();
+    if (!m_chCloseAfterConversion->isChecked())
+        return;
+    if (mainWindow && mainWindow->isMinimized()) {
+        mainWindow->showNormal();
+        hide();
+        mainWindow->showMinimized();
+    } else {
+        hide();
+    }
+}
+
+void TFormProgress::Flush()
+{
+    m_refresh.stop();
+    if (m_pending)
+        ApplyPending();
+}
+
+void TFormProgress::ApplyPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    ++m_refreshes;
+    if (m_view.SetBar) {
+        m_pbFile->setValue(m_view.Percent);
+        SetBarLevel(m_view.Percent);
+    }
+    m_lblStatus->setText(LabelHtml(m_view.StatusHtml));
+    if (!m_view.Caption.isEmpty())
+        setWindowTitle(m_view.Caption);
+    UpdatePane(m_pane, m_view.ScrollToBottom);
+    m_pane = {};
+}
+
+void TFormProgress::ResetPane(const TPaneUpdate& u)
+{
+    ++m_paneResets;
+    const qsizetype from = std::max<qsizetype>(0, u.Size - MaxPaneLines - u.Offset);
+    m_me->setPlainText(u.Tail.mid(from).join(QLatin1Char('\n')));
+    m_paneCount = u.Size;
+    m_paneFirst = u.First;
+    m_paneLast = u.Tail.isEmpty() ? QString() : u.Tail.last();
+    m_panePrev = u.Tail.size() > 1 ? u.Tail.at(u.Tail.size() - 2) : QString();
+}
+
+// Lines above the last one never change during a run (the runner only redraws the last line), so the pane
+// takes the new lines and, where it was redrawn, a new last line.
+void TFormProgress::UpdatePane(const TPaneUpdate& u, bool scrollToBottom)
+{
+    const qsizetype n = m_paneCount;
+    const auto at = [&u](qsizetype i) { return u.Tail.at(i - u.Offset); };
+    const bool continues = n > 0 && u.Size >= n && u.Size - n < MaxPaneLines && u.First == m_paneFirst &&
+                           u.Offset <= std::max<qsizetype>(0, n - 2) && u.Offset + u.Tail.size() == u.Size &&
+                           (n < 2 || at(n - 2) == m_panePrev);
+    if (!continues) {
+        ResetPane(u);
+    } else if (u.Size > n || at(n - 1) != m_paneLast) {
+        QTextCursor c(m_me->document());
+        c.beginEditBlock();
+        c.movePosition(QTextCursor::End);
+        if (at(n - 1) != m_paneLast) {
+            c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            c.insertText(at(n - 1));
+        }
+        if (u.Size > n)
+            c.insertText(QLatin1Char('\n') + u.Tail.mid(n - u.Offset).join(QLatin1Char('\n')));
+        c.endEditBlock();
+        m_paneCount = u.Size;
+        m_paneLast = u.Tail.last();
+        m_panePrev = u.Size > 1 ? at(u.Size - 2) : QString();
+    }
+    if (scrollToBottom)
+        ScrollMemoToBottom();
+}
+
+void TFormProgress::ScrollMemoToBottom()
+{
+    QScrollBar* bar = m_me->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event)
+{
+    if (m_converting)
+        emit AbortRequested();
+    event->accept();
+}
 
 } // namespace crvn

@@ -41,7 +41,7 @@ const Command kCommands[] = {
     {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
     {"convert", "convert [OPTIONS] PATH...",
      "convert files, folders and .lst files; OPTIONS: --profile FILE, --output-dir DIR, "
-     "--if-exists rename|overwrite|skip, --keep-dates, --export FILE.bat|FILE.sh",
+     "--if-exists rename|overwrite|skip, --keep-dates, --jobs N (files at once), --export FILE.bat|FILE.sh",
      RunConvert},
     {"list", "list [--analysis MODE] PATH...",
      "print the file list's columns and totals, tab-separated; MODE: none, quick or full", RunList},

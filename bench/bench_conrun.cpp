@@ -33,7 +33,8 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// CPU time of this process (RUSAGE_SELF) or of its ended children (RUSAGE_CHILDREN), user and system.
+// CPU time of the calling thread, the runner's (RUSAGE_THREAD; the sampler thread is not the runner's cost),
+// or of this process's ended children (RUSAGE_CHILDREN), user and system.
 double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage ru{};
@@ -175,12 +176,12 @@ int main(int argc, char** argv)
 
             output.clear();
             int emitted = 0;
-            const double cpu0 = CpuSeconds();
+            const double cpu0 = CpuSeconds(RUSAGE_THREAD);
             t0 = Now();
             const std::uint32_t rc =
                 RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
             const double tRunner = Now() - t0;
-            const double cpu = CpuSeconds() - cpu0;
+            const double cpu = CpuSeconds(RUSAGE_THREAD) - cpu0;
             const double childRunner = CpuSeconds(RUSAGE_CHILDREN) - child0;
             if (rc != 0) {
                 std::fprintf(stderr, "ffmpeg through the runner failed: %u\n", rc);

@@ -133,9 +133,9 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     AppParams.IniName = tmp.filePath(QStringLiteral("corvana.ini"));
     const QString clip = tmp.filePath(QStringLiteral("clip.mp4"));
-    if (!test::MakeClip(clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                               QStringLiteral("aac")},
-                        seconds, size.value(0).toInt(), size.value(1).toInt())) {
+    if (!test::MakeClip(
+            clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+            seconds, size.value(0).toInt(), size.value(1).toInt())) {
         std::fprintf(stderr, "ffmpeg cannot make the clip\n");
         return 1;
     }

@@ -3,8 +3,8 @@
 // Goals for ten 1-s clips: sequential at most 1.10 of the loop, --jobs 2 at most 0.75; 30-s clips at most 1.03.
 // Usage: bench_shortclips [ROUNDS] [SECONDS_PER_CLIP] [CLIPS]
 
-#include "core/appparams.h"
 #include "batch/exportscript.h"
+#include "core/appparams.h"
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
 #include "encoder/ffanalysis.h"
@@ -64,8 +64,9 @@ int main(int argc, char** argv)
     QStringList outputs;
     for (int i = 0; i < clips; ++i) {
         const QString in = tmp.filePath(QStringLiteral("clip %1.mp4").arg(i + 1, 2, 10, QLatin1Char('0')));
-        if (!MakeClip(in, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")},
-                      seconds, 640, 360)) {
+        if (!MakeClip(
+                in, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+                seconds, 640, 360)) {
             std::fprintf(stderr, "ffmpeg cannot make the clips\n");
             return 1;
         }
@@ -107,11 +108,11 @@ int main(int argc, char** argv)
             }
         return s;
     };
-    const QStringList convert =
-        QStringList{QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"), QStringLiteral("--profile"), profile};
+    const QStringList convert = QStringList{QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"),
+                                            QStringLiteral("--profile"), profile};
 
-    std::printf("%d H.264 clips of %d s (640x360, 25 fps), default settings (%s / %s), %d rounds, load %.1f\n",
-                clips, seconds, qPrintable(groups.VC), qPrintable(groups.AC), rounds, LoadAverage());
+    std::printf("%d H.264 clips of %d s (640x360, 25 fps), default settings (%s / %s), %d rounds, load %.1f\n", clips,
+                seconds, qPrintable(groups.VC), qPrintable(groups.AC), rounds, LoadAverage());
     QList<double> seqRatios;
     QList<double> jobsRatios;
     QList<double> loops;

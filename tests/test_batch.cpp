@@ -65,23 +65,6 @@ struct TRecorder : TBatchObserver
     void CloseMainWindow() override { ++CloseMain; }
 };
 
-// Child processes of this test that are still alive.
-int LiveChildren()
-{
-    int n = 0;
-    const QString me = QString::number(::getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString s = QString::fromLatin1(stat.readAll());
-        const QStringList f = s.mid(s.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (f.size() > 1 && f[1] == me && f[0] != QLatin1String("Z"))
-            ++n;
-    }
-    return n;
-}
-
 void SetMTime(const QString& path, time_t t)
 {
     const timespec times[2] = {{t, 0}, {t, 0}};

@@ -121,8 +121,8 @@ void TestBatchOverlap::initTestCase()
     m_fixtures = MakeAnalysisFixtures(m_tmp.filePath(QStringLiteral("mixed")), 1.0);
     QVERIFY(!m_fixtures.isEmpty());
     m_clip = m_tmp.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY(MakeClip(m_clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                              QStringLiteral("aac")}));
+    QVERIFY(MakeClip(m_clip,
+                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("systemp"))));
     qputenv("TMPDIR", QFile::encodeName(m_tmp.filePath(QStringLiteral("systemp"))));
     SetNotifier(&m_notes);
@@ -188,7 +188,8 @@ void TestBatchOverlap::sameCommandsAsOneByOne()
     QFETCH(bool, twoPass);
     QFETCH(int, jobs);
     const QString out = Dir(QStringLiteral("out"));
-    AppParams.ffmpeg = Wrapper(Dir(QStringLiteral("bin")) + QStringLiteral("/ffmpeg"), QString::fromLatin1(LoggingBody));
+    AppParams.ffmpeg =
+        Wrapper(Dir(QStringLiteral("bin")) + QStringLiteral("/ffmpeg"), QString::fromLatin1(LoggingBody));
     EncoderSettings es;
     SetDefaultParams(es);
     es.pcVideoFormat = TVideoFormatPage(page);
@@ -234,8 +235,8 @@ void TestBatchOverlap::fileChangedWhilePreviousConverts_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("jobs");
     QTest::newRow("deleted") << QStringLiteral("rm -f \"$NEXT\"") << 1;
-    QTest::newRow("replaced by another clip") << QStringLiteral("cp \"$OTHER\" \"$NEXT.tmp\"; mv \"$NEXT.tmp\" \"$NEXT\"")
-                                              << 1;
+    QTest::newRow("replaced by another clip")
+        << QStringLiteral("cp \"$OTHER\" \"$NEXT.tmp\"; mv \"$NEXT.tmp\" \"$NEXT\"") << 1;
 }
 
 // The first conversion changes the second file after its analysis ahead is done: the second file is converted
@@ -360,11 +361,14 @@ void TestBatchOverlap::cliJobsStopLeavesNoFFmpeg()
     WriteBytes(profile, "[AVI]\r\n");
     QProcess cli;
     cli.setProcessChannelMode(QProcess::MergedChannels);
-    cli.start(cliPath, QStringList{QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"), QStringLiteral("--jobs"),
-                                   QStringLiteral("2"), QStringLiteral("--profile"), profile} +
-                           files);
+    cli.start(cliPath,
+              QStringList{QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"), QStringLiteral("--jobs"),
+                          QStringLiteral("2"), QStringLiteral("--profile"), profile} +
+                  files);
     QVERIFY(cli.waitForStarted());
-    const auto outputOf = [&](int i) { return dir + QLatin1Char('/') + QFileInfo(files[i]).completeBaseName() + ".avi"; };
+    const auto outputOf = [&](int i) {
+        return dir + QLatin1Char('/') + QFileInfo(files[i]).completeBaseName() + ".avi";
+    };
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(outputOf(0)).size() > 0 && QFileInfo(outputOf(1)).size() > 0, 30000);
     QElapsedTimer t;
     t.start();

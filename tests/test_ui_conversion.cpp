@@ -97,22 +97,6 @@ public:
     }
 };
 
-int LiveChildren()
-{
-    int n = 0;
-    const QString me = QString::number(::getpid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString s = QString::fromLatin1(stat.readAll());
-        const QStringList f = s.mid(s.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (f.size() > 1 && f[1] == me && f[0] != QLatin1String("Z"))
-            ++n;
-    }
-    return n;
-}
-
 // The state letter of a process ("T" when stopped).
 QString ProcessState(std::uint32_t pid)
 {
@@ -150,8 +134,7 @@ private:
     qint64 m_last = -1;
 };
 
-template <class T>
-T* Child(QWidget& w, const char* name)
+template <class T> T* Child(QWidget& w, const char* name)
 {
     T* c = w.findChild<T*>(QLatin1String(name));
     if (!c)
@@ -192,8 +175,7 @@ private slots:
 
 private:
     QString Copy(const QString& source, const QString& name);
-    void Run(TTestHost& host, TConversion& conv, const std::function<void()>& probe = {},
-             qint64* maxGap = nullptr);
+    void Run(TTestHost& host, TConversion& conv, const std::function<void()>& probe = {}, qint64* maxGap = nullptr);
 
     QTemporaryDir m_tmp;
     QString m_short; // 1 s
@@ -236,9 +218,9 @@ void TestUiConversion::cleanup()
 
 QString TestUiConversion::Copy(const QString& source, const QString& name)
 {
-    const QString path = QDir::cleanPath(m_tmp.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                                        QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) +
-                                                        QLatin1Char('/') + name));
+    const QString path =
+        QDir::cleanPath(m_tmp.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('/') +
+                                       QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('/') + name));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     if (!QFile::copy(source, path))
@@ -274,16 +256,19 @@ void TestUiConversion::statusesLabelsAndBar()
     QStringList seen;
     bool sampled = false;
     qint64 gap = 0;
-    Run(host, conv, [&] {
-        if (sampled || !conv.Driver() || RunningProcessId() == 0 || Child<QProgressBar>(pw, "pbFile")->value() < 1)
-            return;
-        sampled = true;
-        seen << host.List.Status(0) << host.List.Status(1) << Child<QPushButton>(pw, "btnAbort")->text()
-             << Child<QLabel>(pw, "lblInputFile")->text() << Child<QLabel>(pw, "lblBatch")->text()
-             << host.Window.windowTitle() << pw.windowTitle();
-        seen << QString::number(pw.isVisible()) << QString::number(host.Panel.isEnabled())
-             << QString::number(Child<QProgressBar>(pw, "pbFile")->value());
-    }, &gap);
+    Run(
+        host, conv,
+        [&] {
+            if (sampled || !conv.Driver() || RunningProcessId() == 0 || Child<QProgressBar>(pw, "pbFile")->value() < 1)
+                return;
+            sampled = true;
+            seen << host.List.Status(0) << host.List.Status(1) << Child<QPushButton>(pw, "btnAbort")->text()
+                 << Child<QLabel>(pw, "lblInputFile")->text() << Child<QLabel>(pw, "lblBatch")->text()
+                 << host.Window.windowTitle() << pw.windowTitle();
+            seen << QString::number(pw.isVisible()) << QString::number(host.Panel.isEnabled())
+                 << QString::number(Child<QProgressBar>(pw, "pbFile")->value());
+        },
+        &gap);
     qInfo("longest gap between 10 ms ticks: %lld ms", gap);
     QVERIFY(sampled);
     QCOMPARE(seen.value(0), QStringLiteral("Converting"));
@@ -644,8 +629,8 @@ void TestUiConversion::floodedOutputIsBatched()
     qint64 gap = 0;
     Run(host, conv, {}, &gap);
     const qint64 ms = t.elapsed();
-    qInfo("-v debug: %lld ms, %d refreshes, %d pane resets, longest gap %lld ms", ms, pw.Refreshes(),
-          pw.PaneResets(), gap);
+    qInfo("-v debug: %lld ms, %d refreshes, %d pane resets, longest gap %lld ms", ms, pw.Refreshes(), pw.PaneResets(),
+          gap);
     QCOMPARE(host.List.Status(0), QStringLiteral("Done"));
     // The timer shows at most one report per interval (plus the batch's own direct updates).
     QVERIFY(pw.Refreshes() <= ms / TFormProgress::RefreshIntervalMs + 2);
@@ -704,7 +689,8 @@ void TestUiConversion::estimateFromFakeClock()
             const qint64 truth = (4 - f - 1) * 5000 + (100 - p) * 40;
             if (f > 0 || p >= 20)
                 QVERIFY2(std::abs(bp.RemainingMs - truth) <= truth / 4 + 50,
-                         qPrintable(QStringLiteral("file %1 at %2%: %3 for %4").arg(f).arg(p).arg(bp.RemainingMs).arg(truth)));
+                         qPrintable(
+                             QStringLiteral("file %1 at %2%: %3 for %4").arg(f).arg(p).arg(bp.RemainingMs).arg(truth)));
             QCOMPARE(bp.FileNo, f + 1);
             QCOMPARE(bp.Percent, (f * 100 + p) / 4);
         }
@@ -733,9 +719,8 @@ void TestUiConversion::estimateWithinAQuarter()
     TConversion conv(host);
     host.Settings.meParams = QStringLiteral("-vf realtime=speed=4");
     const QString clip = m_tmp.filePath(QStringLiteral("estimate.mp4"));
-    QVERIFY(MakeClip(clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                            QStringLiteral("aac")},
-                     10.0));
+    QVERIFY(MakeClip(
+        clip, {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")}, 10.0));
     for (int i = 0; i < 5; ++i)
         QVERIFY(host.List.AddToList(Copy(clip, QStringLiteral("clip%1.mp4").arg(i))));
     struct TSample
@@ -811,7 +796,8 @@ void TestUiConversion::exportSaysWhenNoNameIsFree()
     const QString dir = QFileInfo(a).absolutePath();
     // a.avi and every numbered name after it are taken.
     for (int i = 0; i <= 100000; ++i) {
-        QFile f(i == 0 ? dir + QStringLiteral("/a.avi") : dir + QStringLiteral("/a_%1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        QFile f(i == 0 ? dir + QStringLiteral("/a.avi")
+                       : dir + QStringLiteral("/a_%1.avi").arg(i, 3, 10, QLatin1Char('0')));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     TFileList list;

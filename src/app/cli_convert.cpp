@@ -2,8 +2,8 @@
 
 #include "app/cli.h"
 
-#include "core/appparams.h"
 #include "batch/batch.h"
+#include "core/appparams.h"
 #include "encoder/conrun.h"
 #include "filelist/filelist.h"
 #include "settings/profiles.h"

@@ -1,17 +1,17 @@
 #include "batch/batch.h"
 
+#include "batch/batchfiles.h"
+#include "batch/exportscript.h"
+#include "batch/prefetch.h"
 #include "core/appparams.h"
 #include "core/eventpump.h"
 #include "core/notifier.h"
 #include "encoder/builder.h"
 #include "encoder/conrun.h"
-#include "batch/exportscript.h"
+#include "encoder/ffanalysis.h"
 #include "encoder/ffmpegiface.h"
 #include "filelist/filelist.h"
 #include "lang/appstrings.h"
-#include "encoder/ffanalysis.h"
-#include "batch/batchfiles.h"
-#include "batch/prefetch.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,11 +3,11 @@
 /// encoder settings, or writes the same commands as a batch file. It talks to the window or the command-line
 /// program only through TBatchObserver and the notifier.
 
-#include "core/types.h"
 #include "batch/batchestimate.h"
+#include "batch/errorlog.h"
+#include "core/types.h"
 #include "encoder/conev.h"
 #include "encoder/encodersettings.h"
-#include "batch/errorlog.h"
 #include "encoder/stopper.h"
 #include "media/videofileinfo.h"
 
@@ -153,9 +153,9 @@ private:
     TBatchEstimate m_estimate;
     qint64 m_lastReportMs = 0;
     bool m_paused = false;
-    bool m_inRun = false;         ///< a conversion run (not an analysis) is going on
-    int m_currentRow = -1;        ///< the row marked "Converting", until its final word is written
-    QString m_currentRowStatus;   ///< what that row read before
+    bool m_inRun = false;       ///< a conversion run (not an analysis) is going on
+    int m_currentRow = -1;      ///< the row marked "Converting", until its final word is written
+    QString m_currentRowStatus; ///< what that row read before
 };
 
 } // namespace crvn

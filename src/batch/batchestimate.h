@@ -62,24 +62,24 @@ private:
     double m_meanDuration = 1.0; ///< stands in for an unknown duration
     int m_passes = 1;
     int m_current = -1;
-    int m_finished = 0;       ///< files finished, skipped ones included
-    int m_finishedTimed = 0;  ///< finished files that were not skipped
+    int m_finished = 0;      ///< files finished, skipped ones included
+    int m_finishedTimed = 0; ///< finished files that were not skipped
     qint64 m_start = 0;
     qint64 m_pausedTotal = 0;
     qint64 m_pauseStart = -1;
-    qint64 m_fileStart = 0;    ///< active time at the current file's start
-    qint64 m_runStart = -1;    ///< active time at the current run's start, -1 outside runs
+    qint64 m_fileStart = 0; ///< active time at the current file's start
+    qint64 m_runStart = -1; ///< active time at the current run's start, -1 outside runs
     /// Active time and percentage at the run's first progress report: FFmpeg's start-up before it counts as
     /// time around the run, so that it does not pass for slow encoding.
     qint64 m_measureStart = -1;
     int m_measurePercent = 0;
     qint64 m_lastReport = -1; ///< active time of the run's latest progress report
-    qint64 m_fileRunMs = 0;    ///< the current file's finished runs
-    qint64 m_runMs = 0;        ///< all finished runs
-    qint64 m_aroundMs = 0;     ///< time around the runs of the finished, not skipped files
-    double m_runWorkDone = 0;  ///< work of finished runs (duration units)
-    int m_pass = 0;            ///< the current file's running pass, 0 outside runs
-    int m_passesDone = 0;      ///< the current file's finished passes
+    qint64 m_fileRunMs = 0;   ///< the current file's finished runs
+    qint64 m_runMs = 0;       ///< all finished runs
+    qint64 m_aroundMs = 0;    ///< time around the runs of the finished, not skipped files
+    double m_runWorkDone = 0; ///< work of finished runs (duration units)
+    int m_pass = 0;           ///< the current file's running pass, 0 outside runs
+    int m_passesDone = 0;     ///< the current file's finished passes
     int m_runPercent = 0;
 };
 

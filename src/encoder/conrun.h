@@ -28,6 +28,10 @@ struct TConsoleRunnerState;
 /// belong to the thread that uses the instance; Send, TerminateChild and ProcessId may be called from any
 /// thread. A runner made with pumpEvents false never lets the window's events run (its idle handler, if
 /// set, is all it calls while it waits); the default runner pumps them, and only on the application's thread.
+/// The child leads a process group of its own, gets SIGTERM when the thread that ran it ends, and its group is
+/// ended by a guard process should the program die (see orphanguard.h). Output is read in chunks gathered for
+/// up to 10 ms through a 1 MiB pipe, so a flood of lines never makes the child wait; lines are still
+/// delivered one by one, in order.
 class TConsoleRunner
 {
 public:

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,10 @@ struct TGuardMessage
     ::close_range(0, 2, 0);
     ::close_range(4, ~0U, 0);
 
+    // The program waits for our end when it exits normally (we carry its command line): it needs our id.
+    const pid_t self = ::getpid();
+    ::send(sock, &self, sizeof self, MSG_NOSIGNAL);
+
     pid_t groups[MaxGroups];
     int count = 0;
     for (;;) {
@@ -71,12 +77,35 @@ struct TGuardMessage
     ::_exit(0);
 }
 
-// The program's end of the socket; -1 when the guard could not be started.
-int StartGuard()
+struct TGuard
+{
+    TGuard();
+    TGuard(const TGuard&) = delete;
+    TGuard& operator=(const TGuard&) = delete;
+
+    int Sock = -1;  ///< the program's end of the socket; -1 when the guard could not be started
+    int PidFd = -1; ///< readable once the guard has ended
+
+    // At a normal exit the guard is told at once and waited for, so that no copy of this program (the guard
+    // is a fork of it) outlives it for more than the grace it may give to runs still going.
+    ~TGuard()
+    {
+        if (Sock < 0)
+            return;
+        ::shutdown(Sock, SHUT_RDWR);
+        if (PidFd >= 0) {
+            pollfd p{PidFd, POLLIN, 0};
+            while (::poll(&p, 1, 1500) < 0 && errno == EINTR) {
+            }
+        }
+    }
+};
+
+TGuard::TGuard()
 {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0)
-        return -1;
+        return;
     // Forked twice, so that init adopts the guard and it is never our child to reap.
     const pid_t middle = ::fork();
     if (middle == 0) {
@@ -88,20 +117,24 @@ int StartGuard()
     ::close(sv[1]);
     if (middle < 0) {
         ::close(sv[0]);
-        return -1;
+        return;
     }
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    return sv[0];
+    Sock = sv[0];
+    pid_t pid = 0;
+    ssize_t n;
+    while ((n = ::recv(Sock, &pid, sizeof pid, 0)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof pid) && pid > 0)
+        PidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 int GuardSocket()
 {
-    static std::once_flag once;
-    static int sock = -1;
-    std::call_once(once, [] { sock = StartGuard(); });
-    return sock;
+    static TGuard guard; // started on first use, by whichever thread comes first
+    return guard.Sock;
 }
 
 void Tell(int registerIt, pid_t group)

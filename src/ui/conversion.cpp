@@ -57,9 +57,10 @@ void TConversion::Start()
 
 void TConversion::Run()
 {
-    m_startPending = false;
-    if (m_running)
+    // Called off (Abort, or a close) before the event loop came round to it.
+    if (!m_startPending || m_running)
         return;
+    m_startPending = false;
     m_running = true;
     m_closeWhenDone = false;
     emit Started();

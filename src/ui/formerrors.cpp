@@ -30,7 +30,9 @@ QPushButton* BoundButton(QWidget* parent, QAction* action, const char* name)
 
 } // namespace
 
-TFormErrors::TFormErrors(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint)
+// Only a close box: no minimise or maximise buttons.
+TFormErrors::TFormErrors(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FormErrors"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -124,8 +126,9 @@ void TFormErrors::ClearLog()
 
 void TFormErrors::SaveLog()
 {
-    QString name = Ask::SaveFileName(this, AppStrings.Errors.actSaveLog, AppDir() + QStringLiteral("/Corvana_Errors.log"),
-                                     AppStrings.Errors.dlgSaveLogFilter + QStringLiteral(" (*.log)"));
+    QString name =
+        Ask::SaveFileName(this, AppStrings.Errors.actSaveLog, AppDir() + QStringLiteral("/Corvana_Errors.log"),
+                          AppStrings.Errors.dlgSaveLogFilter + QStringLiteral(" (*.log)"));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

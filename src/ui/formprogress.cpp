@@ -47,8 +47,7 @@ QString BarStyle(int level)
         .arg(QLatin1String(gradients[level]));
 }
 
-template <class T>
-T* Named(T* w, const char* name)
+template <class T> T* Named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -325,8 +324,8 @@ void TFormProgress::ShowProgressView(const TProgressView& view)
     m_pane.Size = lines.size();
     m_pane.First = lines.value(0);
     const bool mayContinue = m_paneCount > 0 && lines.size() >= m_paneCount && m_pane.First == m_paneFirst;
-    m_pane.Offset = mayContinue ? std::max<qsizetype>(0, m_paneCount - 2)
-                                : std::max<qsizetype>(0, lines.size() - MaxPaneLines);
+    m_pane.Offset =
+        mayContinue ? std::max<qsizetype>(0, m_paneCount - 2) : std::max<qsizetype>(0, lines.size() - MaxPaneLines);
     m_pane.Tail = lines.mid(m_pane.Offset);
     m_pending = true;
     if (!m_refresh.isActive())

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <unistd.h>
+
 namespace crvn::test {
 
 QString FFmpegPath() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
@@ -108,6 +110,23 @@ QString FakeChildPath()
     if (!env.isEmpty())
         return env;
     return QDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).filePath(QStringLiteral("fakechild"));
+}
+
+
+int LiveChildren()
+{
+    int n = 0;
+    const QString me = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString s = QString::fromLatin1(stat.readAll());
+        const QStringList f = s.mid(s.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (f.size() > 1 && f[1] == me && f[0] != QLatin1String("Z"))
+            ++n;
+    }
+    return n;
 }
 
 } // namespace crvn::test

@@ -32,4 +32,7 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds);
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
 
+/// Child processes of this process that are still alive (zombies not counted).
+int LiveChildren();
+
 } // namespace crvn::test

@@ -109,6 +109,9 @@ private slots:
     void cliList();
     void cliStopLeavesNoFFmpeg_data();
     void cliStopLeavesNoFFmpeg();
+    void cliConvertsMusicWithCover();
+    void cliCommandHelp_data();
+    void cliCommandHelp();
 
 private:
     // Starts `corvana-cli convert` of a slow 60-s conversion with `ffmpeg` (made from the row's wrapper body)
@@ -494,6 +497,10 @@ void TestBatch::earlyExits()
     if (!message.isEmpty())
         QVERIFY2(m_notes.Messages.value(0).contains(message) && m_notes.Messages.value(0).contains(blocker),
                  qPrintable(m_notes.Messages.value(0)));
+    if (what == QLatin1String("ffmpeg"))
+        QVERIFY2(m_notes.Messages.value(0).contains(QStringLiteral("original ZIP archive (Corvana.zip)")) &&
+                     m_notes.Messages.value(0).contains(QStringLiteral("latest version of Corvana from")),
+                 qPrintable(m_notes.Messages.value(0)));
     // A batch that ends early marks no file.
     QVERIFY(m_list.Status(0) == QLatin1String("Ready") || m_list.Status(0) == QLatin1String("Converting"));
 }
@@ -636,8 +643,9 @@ void TestBatch::cliList()
     QVERIFY2(lines[0].startsWith(QStringLiteral("No\tFile\tDirectory\tSize\tDuration\tVideo\t")), qPrintable(lines[0]));
     QVERIFY(lines[0].endsWith(QStringLiteral("\tStatus")));
     QCOMPARE(lines[0].count(QLatin1Char('\t')), 26);
-    // The folder's files come in the order the file system lists them.
-    const int at = lines[1].contains(QStringLiteral("\ta.mp4\t")) ? 1 : 2;
+    // The folder's files come in name order.
+    const int at = 1;
+    QVERIFY(lines[1].contains(QStringLiteral("\ta.mp4\t")));
     const QStringList row = lines[at].split(QLatin1Char('\t'));
     QCOMPARE(row.size(), 27);
     QCOMPARE(row[0], QString::number(at));
@@ -648,6 +656,79 @@ void TestBatch::cliList()
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(0), QStringLiteral("2"));
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(4), QStringLiteral("00:00:02"));
     Q_UNUSED(b);
+
+    // A name that is not UTF-8 (from an old archive) cannot be opened: the program says why.
+    for (const char* command : {"list", "convert", "info"}) {
+        QCOMPARE(RunProgram(QStringLiteral("/bin/sh"),
+                            {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.mp4')\"", Cli(), command}, &out),
+                 1);
+        QVERIFY2(out.contains("caf\\xE9.mp4") && out.contains("not valid UTF-8") && !out.contains("no such file"),
+                 qPrintable(out));
+    }
+}
+
+void TestBatch::cliConvertsMusicWithCover()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    // Music files carry their cover as an "attached pic" video stream with no frame rate.
+    const QString dir = m_tmp.filePath(QStringLiteral("cliConvertsMusicWithCover"));
+    QDir().mkpath(dir);
+    const QString cover = dir + QStringLiteral("/cover.png");
+    QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc=size=64x64:rate=1", "-frames:v", "1", cover}),
+             0);
+    QStringList songs;
+    for (const char* name : {"song-a.mp3", "song-b.m4a"}) {
+        const QString f = dir + QLatin1Char('/') + QLatin1String(name);
+        QCOMPARE(RunProgram(FFmpegPath(),
+                            {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-i",
+                             cover, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", f}),
+                 0);
+        songs << f;
+    }
+    const QString profile = m_tmp.filePath(QStringLiteral("music.ini"));
+    WriteBytes(profile, "[AVI]\r\n");
+    QString out;
+    QCOMPARE(RunProgram(Cli(), QStringList{"--ffmpeg", FFmpegPath(), "convert", "--profile", profile} + songs, &out),
+             0);
+    for (const QString& f : songs) {
+        QVERIFY2(out.contains(QStringLiteral("Done  ") + f), qPrintable(out));
+        QVERIFY(QFileInfo(QString(f).replace(QRegularExpression("\\.m..$"), ".avi")).size() > 0);
+    }
+    QVERIFY2(!out.contains(QStringLiteral("-r 0.000")), qPrintable(out));
+}
+
+void TestBatch::cliCommandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("command") << "command"
+                             << "command [OPTIONS] [FILE]";
+    QTest::newRow("info") << "info"
+                          << "info FILE...";
+    QTest::newRow("tools") << "tools"
+                           << "tools";
+    QTest::newRow("convert") << "convert"
+                             << "convert [OPTIONS] PATH...";
+    QTest::newRow("list") << "list"
+                          << "list [--analysis MODE] PATH...";
+}
+
+void TestBatch::cliCommandHelp()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QFETCH(QString, command);
+    QFETCH(QString, usage);
+    for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
+                                    QStringList{command, "--profile", "x.ini", "--help"}}) {
+        QString out;
+        QCOMPARE(RunProgram(Cli(), args, &out), 0);
+        QVERIFY2(out.startsWith("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] " + usage + "\n"),
+                 qPrintable(out));
+        QCOMPARE(out.count('\n'), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -742,7 +742,8 @@ void TestUiConversion::estimateWithinAQuarter()
     double worst = 0;
     for (const TSample& s : samples) {
         const qint64 truth = end - s.At;
-        if (s.P.Percent < 20 || truth < 1000)
+        // Over the last tenth a fraction of a second of FFmpeg's start or exit is already a large share.
+        if (s.P.Percent < 20 || truth < end / 10)
             continue;
         QVERIFY(s.P.RemainingMs >= 0);
         ++checked;

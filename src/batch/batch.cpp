@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -130,6 +131,16 @@ void TBatchDriver::WaitWhilePaused()
     }
 }
 
+// The analysis runs FFmpeg without letting events through, so it goes to a thread of its own while the window
+// keeps going.
+TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg) const
+{
+    auto analysis = std::async(std::launch::async, [in, ffmpeg] { return GetVideoFileInfo(in, ffmpeg); });
+    while (analysis.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        ProcessPendingEvents();
+    return analysis.get();
+}
+
 bool TBatchDriver::Abort()
 {
     if (m_paused)
@@ -173,6 +184,9 @@ void TBatchDriver::ReportProgress(bool now)
 std::uint32_t TBatchDriver::RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir)
 {
     WaitWhilePaused();
+    // Stopped while paused between runs: nothing more starts.
+    if (m_flags.AbortRequested || m_flags.TerminateRequested)
+        return 0;
     m_estimate.RunStarted(pass);
     m_inRun = true;
     std::uint32_t code = 0;
@@ -224,7 +238,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
 
     const QString ffmpeg = LocateFFmpeg(AppParams);
     if (ffmpeg.isEmpty() || !QFileInfo(ffmpeg).isFile()) {
-        NotifyUser(MessageKind::Warning, ExpandLangText(tx.FFmpegNotExists));
+        NotifyUser(MessageKind::Warning, FFmpegNotExistsText(tx));
         return result;
     }
     m_stop.SetFFmpegPath(ffmpeg);
@@ -344,10 +358,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        if (auto ready = prefetch.Take(in))
+        if (auto ready = prefetch.Take(in, ProcessPendingEvents))
             m_source = std::move(*ready);
         else
-            m_source = GetVideoFileInfo(in, ffmpeg);
+            m_source = Analyse(in, ffmpeg);
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
         m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
         Breather();

@@ -136,6 +136,7 @@ private:
     /// The short wait before and after each analysis; events run meanwhile and a pause holds it.
     void Breather();
     void WaitWhilePaused();
+    TVideoFileInfo Analyse(const QString& in, const QString& ffmpeg) const;
     std::uint32_t RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir);
     void ReportProgress(bool now);
     void SignalRun(int sig) const;

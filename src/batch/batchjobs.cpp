@@ -236,10 +236,10 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
         job->Out = out;
 
         ClearVideoFileInfo(m_source);
-        if (auto ready = prefetch.Take(job->In))
+        if (auto ready = prefetch.Take(job->In, ProcessPendingEvents))
             m_source = std::move(*ready);
         else
-            m_source = GetVideoFileInfo(job->In, ffmpeg);
+            m_source = Analyse(job->In, ffmpeg);
         const TCommandGroups groups = BuildCommandGroups(es, m_source);
         if (groups.Failed) {
             drain();

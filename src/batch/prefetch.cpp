@@ -59,6 +59,7 @@ struct TAnalysisPrefetch::TState
     TConsoleRunner Runner;
     std::thread Worker;
     std::atomic<bool> Cancelled{false};
+    std::atomic<bool> Done{false};
     // Written by the worker, read after the join.
     std::optional<TVideoFileInfo> Result;
 };
@@ -88,16 +89,22 @@ void TAnalysisPrefetch::Start(const QString& fileName, const QString& ffmpegPath
         } catch (...) {
             // FFmpeg could not start: the caller's own analysis meets the same error and reports it.
         }
+        d->Done = true;
     });
 }
 
-std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName)
+std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
+                                                      const std::function<void()>& whileWaiting)
 {
     if (!m_d)
         return std::nullopt;
     if (m_d->FileName != fileName) {
         Cancel();
         return std::nullopt;
+    }
+    while (whileWaiting && m_d->Worker.joinable() && !m_d->Done) {
+        whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (m_d->Worker.joinable())
         m_d->Worker.join();

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,8 +25,9 @@ public:
 
     /// Starts analysing fileName; a prefetch still running is cancelled first.
     void Start(const QString& fileName, const QString& ffmpegPath);
-    /// Waits for the analysis of fileName and returns it if the file has not changed since it began.
-    std::optional<TVideoFileInfo> Take(const QString& fileName);
+    /// Waits for the analysis of fileName, calling whileWaiting about every 10 ms, and returns it if the file
+    /// has not changed since it began.
+    std::optional<TVideoFileInfo> Take(const QString& fileName, const std::function<void()>& whileWaiting = {});
     /// Ends the analysis's FFmpeg (if one runs) and waits for the worker; nothing is handed out afterwards.
     void Cancel();
 

@@ -184,7 +184,7 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
     };
     const auto waitUntil = [&](const std::function<bool()>& done) {
         for (poll(); !done(); poll())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     // After an early exit the files already started end as they would have.
     const auto drain = [&] { waitUntil([&] { return pending.empty(); }); };

@@ -104,7 +104,7 @@ std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
     }
     while (whileWaiting && m_d->Worker.joinable() && !m_d->Done) {
         whileWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (m_d->Worker.joinable())
         m_d->Worker.join();

@@ -25,7 +25,7 @@ public:
 
     /// Starts analysing fileName; a prefetch still running is cancelled first.
     void Start(const QString& fileName, const QString& ffmpegPath);
-    /// Waits for the analysis of fileName, calling whileWaiting about every 10 ms, and returns it if the file
+    /// Waits for the analysis of fileName, calling whileWaiting every few ms, and returns it if the file
     /// has not changed since it began.
     std::optional<TVideoFileInfo> Take(const QString& fileName, const std::function<void()>& whileWaiting = {});
     /// Ends the analysis's FFmpeg (if one runs) and waits for the worker; nothing is handed out afterwards.

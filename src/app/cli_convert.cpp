@@ -144,6 +144,7 @@ int RunConvert(const QStringList& args, const GlobalOptions&)
     es.rbOutDirIsInDir = true;
     QString profile;
     QString exportFile;
+    int jobs = 1;
     QStringList paths;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -162,6 +163,13 @@ int RunConvert(const QStringList& args, const GlobalOptions&)
                 return 2;
             }
             es.cbOutputExists = int(policies.indexOf(v));
+        } else if (a == QLatin1String("--jobs")) {
+            bool ok = false;
+            jobs = value().toInt(&ok);
+            if (!ok || jobs < 1 || jobs > 64) {
+                Err(QStringLiteral("corvana-cli convert: --jobs takes a number from 1 to 64"));
+                return 2;
+            }
         } else if (a == QLatin1String("--keep-dates")) {
             es.chKeepDates = true;
         } else if (a == QLatin1String("--export")) {
@@ -212,7 +220,7 @@ int RunConvert(const QStringList& args, const GlobalOptions&)
     }
 
     TCliObserver observer(list);
-    TBatchDriver driver(list, observer, TBatchOptions{0, {}});
+    TBatchDriver driver(list, observer, TBatchOptions{0, {}, jobs});
     g_interrupts = 0;
     struct sigaction sa
     {

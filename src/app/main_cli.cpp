@@ -55,7 +55,7 @@ const Command kCommands[] = {
      "Prints where FFmpeg and the MediaInfo library are, their sizes, CRC-32 checksums, binary types and versions."},
     {"convert", "convert [OPTIONS] PATH...",
      "convert files, folders and .lst files; OPTIONS: --profile FILE, --output-dir DIR, "
-     "--if-exists rename|overwrite|skip, --keep-dates, --export FILE.bat|FILE.sh",
+     "--if-exists rename|overwrite|skip, --keep-dates, --jobs N (files at once), --export FILE.bat|FILE.sh",
      RunConvert},
     {"list", "list [--analysis MODE] PATH...",
      "print the file list's columns and totals, tab-separated; MODE: none, quick or full", RunList},

@@ -1,6 +1,8 @@
 #include "batch/batch.h"
 
+#include "batch/batchfiles.h"
 #include "batch/exportscript.h"
+#include "batch/prefetch.h"
 #include "core/appparams.h"
 #include "core/eventpump.h"
 #include "core/notifier.h"
@@ -30,94 +32,6 @@
 
 namespace crvn {
 
-namespace {
-
-// Files are told apart by device and inode, so a link, a hard link or another spelling of a path counts as
-// the same file.
-using TFileId = QPair<quint64, quint64>;
-
-std::optional<TFileId> FileIdOf(const QString& path)
-{
-    struct stat st
-    {
-    };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return TFileId(quint64(st.st_dev), quint64(st.st_ino));
-}
-
-// A dangling link counts as existing: writing through it would create a file somewhere else.
-bool PathExists(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
-QString ChangeFileExt(const QString& path, const QString& ext)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + ext;
-}
-
-QString FolderPart(const QString& path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString NamePart(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString OutputHtml(const QString& out)
-{
-    return QStringLiteral("<b><font bgcolor=\"#696969\" color=\"#FFFFFF\">") + FolderPart(out).toHtmlEscaped() +
-           QStringLiteral("</font>") + NamePart(out).toHtmlEscaped() + QStringLiteral("</b>");
-}
-
-QString SkippedOutputHtml(const QString& out)
-{
-    return QStringLiteral("<font bgcolor=\"#C0C0C0\">") + FolderPart(out).toHtmlEscaped() +
-           QStringLiteral("</font><b>") + NamePart(out).toHtmlEscaped() + QStringLiteral("</b>");
-}
-
-struct TFileTimes
-{
-    bool Read = false;
-    timespec Access{};
-    timespec Modify{};
-};
-
-TFileTimes ReadFileTimes(const QString& path)
-{
-    TFileTimes t;
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        t.Read = true;
-        t.Access = st.st_atim;
-        t.Modify = st.st_mtim;
-    }
-    return t;
-}
-
-void ApplyFileTimes(const QString& path, const TFileTimes& t)
-{
-    const timespec times[2] = {t.Access, t.Modify};
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-void DeleteEmptyFile(const QString& path)
-{
-    if (QFile::remove(path) || !QFileInfo::exists(path))
-        return;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    QFile::remove(path);
-}
-
-} // namespace
 
 // Runs the cleanup exactly once, also when a run throws.
 class TBatchDriver::TCleanup
@@ -182,14 +96,7 @@ TBatchResult TBatchDriver::ExportScript(const EncoderSettings& es, const QString
 
 QString TBatchDriver::UniqueFileName(const QString& path)
 {
-    const QString base = ChangeFileExt(path, QString());
-    const QString ext = path.mid(base.size());
-    for (int i = 1; i <= 100000; ++i) {
-        const QString candidate = base + QLatin1Char('_') + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')) + ext;
-        if (!PathExists(candidate))
-            return candidate;
-    }
-    return {};
+    return FirstFreeNumberedName(path, PathExists);
 }
 
 void TBatchDriver::ClearLogs(const QString& logDir)
@@ -380,8 +287,19 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     feed.Install();
     QList<TScriptJob> jobs;
     QStringList noFreeName;
+    const bool parallel = !batchFileMode && m_options.Jobs > 1;
+    if (parallel && !RunJobs(es, ffmpeg, isSource, result))
+        return result;
+    // The next file is analysed while this one converts.
+    TAnalysisPrefetch prefetch;
+    const auto nextCheckedRow = [&](int row) {
+        for (int r = row + 1; r < m_list.rowCount(); ++r)
+            if (m_list.IsChecked(r))
+                return r;
+        return -1;
+    };
 
-    for (int row = 0; row < m_list.rowCount(); ++row) {
+    for (int row = parallel ? m_list.rowCount() : 0; row < m_list.rowCount(); ++row) {
         if (!m_list.IsChecked(row))
             continue;
         m_estimate.FileStarted(m_state.FileNo);
@@ -394,19 +312,11 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         m_observer.SetStatusHtml(QString(), TStatusColor::Normal);
 
         // Output path.
-        QString out = in;
-        if (!es.rbOutDirIsInDir) {
-            QString dir =
-                es.edOutDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(es.edOutDir).absoluteFilePath());
-            if (!dir.isEmpty() && !QFileInfo(dir).isDir())
-                QDir().mkpath(dir);
-            if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
-                NotifyUser(MessageKind::Warning, ExpandLangText(tx.CantCreateDirectory, es.edOutDir));
-                return result;
-            }
-            out = (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + NamePart(in);
+        QString out = PlannedOutputPath(es, in);
+        if (out.isEmpty()) {
+            NotifyUser(MessageKind::Warning, ExpandLangText(tx.CantCreateDirectory, es.edOutDir));
+            return result;
         }
-        out = ChangeFileExt(out, GetExt(es, true));
         if (!batchFileMode) {
             m_currentRow = row;
             m_currentRowStatus = m_list.Status(row);
@@ -448,7 +358,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        m_source = Analyse(in, ffmpeg);
+        if (auto ready = prefetch.Take(in, ProcessPendingEvents))
+            m_source = std::move(*ready);
+        else
+            m_source = Analyse(in, ffmpeg);
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
         m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
         Breather();
@@ -469,6 +382,10 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
             }
             jobs << TScriptJob{m_state.FileNo, groups, in, out, m_state.TwoPass};
         }
+
+        if (!batchFileMode && !stopRequested())
+            if (const int next = nextCheckedRow(row); next >= 0)
+                prefetch.Start(m_list.GetNgFullFileName(next), ffmpeg);
 
         std::uint32_t exitCode = 0;
         TFileTimes times;
@@ -536,6 +453,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         if (stop)
             break;
     }
+    prefetch.Cancel();
 
     if (batchFileMode) {
         WriteScriptFile(scriptFile, ffmpeg, jobs);

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace crvn {
 
 class TFileList;
@@ -76,6 +78,9 @@ struct TBatchOptions
     int PauseMs = 150;
     /// The command that powers the computer off (after-conversion action 2).
     QStringList PowerOffCommand{QStringLiteral("systemctl"), QStringLiteral("poweroff")};
+    /// How many files convert at once, each FFmpeg on a runner and thread of its own (the command-line
+    /// program's --jobs); 1 converts one after another with the live progress display.
+    int Jobs = 1;
 };
 
 struct TBatchResult
@@ -124,6 +129,9 @@ public:
 private:
     class TCleanup;
     TBatchResult Run(const EncoderSettings& es, const QString& scriptFile);
+    /// The conversion loop with several files at once (batchjobs.cpp); false after an early exit.
+    bool RunJobs(const EncoderSettings& es, const QString& ffmpeg,
+                 const std::function<bool(const QString&)>& isSource, TBatchResult& result);
     void RecordError(std::uint32_t exitCode, const QString& in, const QString& out);
     /// The short wait before and after each analysis; events run meanwhile and a pause holds it.
     void Breather();

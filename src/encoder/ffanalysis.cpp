@@ -10,6 +10,14 @@ namespace crvn {
 
 TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPath)
 {
+    // A runner of its own: the analysis may run on a worker thread while a conversion runs, and never lets
+    // the window's events run nor feeds the progress display.
+    TConsoleRunner runner;
+    return GetVideoFileInfo(fileName, ffmpegPath, runner);
+}
+
+TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPath, TConsoleRunner& runner)
+{
     TVideoFileInfo vfi;
     vfi.FileName = fileName;
     vfi.FileSize = MediaFileSize(fileName);
@@ -17,9 +25,6 @@ TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPa
         return vfi;
 
     QStringList lines;
-    // A runner of its own: the analysis may run on a worker thread while a conversion runs, and never lets
-    // the window's events run nor feeds the progress display.
-    TConsoleRunner runner;
     // An absolute path, so a name beginning with "-" or holding a protocol prefix is read as a file.
     runner.Run(ffmpegPath, {QStringLiteral("-i"), QFileInfo(fileName).absoluteFilePath()}, lines);
     ParseFFmpegReport(lines, vfi);

@@ -82,7 +82,7 @@ QString MsToTimeStrSec(std::int64_t ms)
 {
     if (ms <= 0)
         return QStringLiteral("00:00:00");
-    return Clock((ms + 500) / 1000);
+    return Clock(ms / 1000 + (ms % 1000 >= 500 ? 1 : 0)); // ms + 500 could overflow near the maximum
 }
 
 QStringList SplitCommandLine(const QString& text)

@@ -385,10 +385,9 @@ void TestFFAnalysis::echoedNameIsNoReport_data()
     // Text after a CR redraws the line: the "Input #0" line itself is gone.
     QTest::newRow("CR redraws") << "/v/x\r" + fake + "\n.mp4" << QStringList{fake, ".mp4':"};
     QTest::newRow("ends with LF") << "/v/x\n" + fake + "\n" << QStringList{"Input #0, avi, from '/v/x", fake, "':"};
-    QTest::newRow("the real line's twin") << "/v/x\n  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n.mp4"
-                                          << QStringList{"Input #0, avi, from '/v/x",
-                                                         "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps",
-                                                         ".mp4':"};
+    QTest::newRow("the real line's twin")
+        << "/v/x\n  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n.mp4"
+        << QStringList{"Input #0, avi, from '/v/x", "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps", ".mp4':"};
 }
 
 void TestFFAnalysis::echoedNameIsNoReport()
@@ -466,8 +465,7 @@ void TestFFAnalysis::loneVideoSize_data()
     QTest::newRow("no audio sizes") << 1 << qint64(0) << qint64(0) << qint64(0) << "" << 0;
     QTest::newRow("audio beyond the file") << 1 << qint64(0) << 6 * M << qint64(0) << "" << 0;
     // A statistics tag can claim any size: two such streams would wrap the sum.
-    QTest::newRow("sum beyond 64 bits") << 1 << qint64(0) << std::numeric_limits<qint64>::max() << qint64(0) << ""
-                                        << 0;
+    QTest::newRow("sum beyond 64 bits") << 1 << qint64(0) << std::numeric_limits<qint64>::max() << qint64(0) << "" << 0;
 }
 
 void TestFFAnalysis::loneVideoSize()

@@ -392,7 +392,9 @@ void TestPeFile::elfDynamicBeyondTheFile()
         for (int i = 0; i < n; ++i)
             b[at + i] = char((v >> (8 * i)) & 0xFF);
     };
-    b.replace(0, 4, "\x7F" "ELF");
+    b.replace(0, 4,
+              "\x7F"
+              "ELF");
     b[4] = 2; // 64 bits
     b[5] = 1; // little-endian
     b[6] = 1;

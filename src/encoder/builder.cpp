@@ -83,8 +83,8 @@ int ResolutionIndex(const TEncoderParams& es, const TVideoFileInfo& src)
     if (es.cbResolution < 0 || es.cbResolution >= 2 + EncoderLists.Resolutions.size())
         return 0;
     if (es.cbResolution >= 2 &&
-        !IsUsableFrameSize(ParseResolutionEntry(EncoderLists.Resolutions.at(es.cbResolution - 2),
-                                                FirstVideo(src).Width, FirstVideo(src).Height)))
+        !IsUsableFrameSize(ParseResolutionEntry(EncoderLists.Resolutions.at(es.cbResolution - 2), FirstVideo(src).Width,
+                                                FirstVideo(src).Height)))
         return 0;
     return es.cbResolution;
 }

@@ -204,7 +204,7 @@ std::vector<bool> EchoedNameLines(const QStringList& lines, const QString& name)
             const bool head = piece.startsWith(QChar(0));
             if (head)
                 piece.remove(0, 1);
-            const bool ok = k == 0 && head          ? line.endsWith(piece)
+            const bool ok = k == 0 && head         ? line.endsWith(piece)
                             : k == echo.size() - 1 ? line.startsWith(piece)
                                                    : line == piece;
             if (!ok)

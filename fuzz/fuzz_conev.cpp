@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     emitLine();
 
-    QStringList once = fuzz::RunnerLines(text);
+    QStringList once = ConsoleLines(text);
     FilterEncoderOutput(once);
     QStringList twice = once;
     FilterEncoderOutput(twice);

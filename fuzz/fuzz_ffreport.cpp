@@ -9,7 +9,7 @@ using namespace crvn;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto [name, report] = fuzz::SplitAtZero(fuzz::Bytes(data, size));
-    const QStringList lines = fuzz::RunnerLines(fuzz::Text(report));
+    const QStringList lines = ConsoleLines(fuzz::Text(report));
     TVideoFileInfo vfi;
     vfi.FileName = fuzz::Text(name);
     vfi.FileSize = qint64(size) * 1000;

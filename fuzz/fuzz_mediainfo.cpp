@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QHash<QString, QString> values;
     int kind = -1;
     int counts[7] = {};
-    for (const QString& line : fuzz::RunnerLines(fuzz::Text(info))) {
+    for (const QString& line : ConsoleLines(fuzz::Text(info))) {
         const qsizetype colon = line.indexOf(QLatin1String(" : "));
         if (colon < 0) {
             kind = KindOf(line.trimmed());
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TVideoFileInfo vfi;
     vfi.FileSize = qint64(size) * 1000;
-    ParseFFmpegReport(fuzz::RunnerLines(fuzz::Text(report)), vfi);
+    ParseFFmpegReport(ConsoleLines(fuzz::Text(report)), vfi);
     FillFromMediaInfo(
         [&values](int k, int no, const char* param) {
             return values.value(QStringLiteral("%1/%2/%3").arg(k).arg(no).arg(QLatin1String(param)));

@@ -1,8 +1,9 @@
 #pragma once
-// What the fuzz targets share: the input as bytes, text and runner lines, a file for the parsers that read a
+// What the fuzz targets share: the input as bytes and text, a file for the parsers that read a
 // path, and a notifier that keeps messages off the terminal.
 
 #include "core/notifier.h"
+#include "core/textutil.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,36 +28,6 @@ inline QByteArray Bytes(const std::uint8_t* data, std::size_t size)
 inline QString Text(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes);
-}
-
-/// Lines as the console runner makes them: LF or CR ends a line, text after a CR redraws the line it ended.
-inline QStringList RunnerLines(const QString& text)
-{
-    QStringList out;
-    QString cur;
-    bool redraw = false, afterCR = false;
-    const auto endLine = [&] {
-        if (redraw && !out.isEmpty())
-            out.last() = cur;
-        else
-            out << cur;
-        cur.clear();
-    };
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            if (!afterCR)
-                endLine();
-            redraw = afterCR = false;
-        } else if (c == QLatin1Char('\r')) {
-            endLine();
-            redraw = afterCR = true;
-        } else {
-            cur += c;
-            afterCR = false;
-        }
-    }
-    endLine();
-    return out;
 }
 
 /// The part of the input before the first zero byte, and the part after it (empty without one).

@@ -156,35 +156,11 @@ void ParseAudioLine(const QString& line, const QStringList& items, TAudioStreamI
     }
 }
 
-// The lines the runner makes of "<head>name<tail>" when FFmpeg prints it: CR and LF end a line, and text after
-// a CR redraws the line it ended. The head's place is marked by a NUL (no name holds one).
+// The lines the runner makes of "<head>name<tail>" when FFmpeg prints it; the head's place is marked by a NUL
+// (no name holds one).
 QStringList EchoLines(const QString& name)
 {
-    QStringList out;
-    QString cur(1, QChar(0));
-    bool redraw = false, afterCR = false;
-    const auto endLine = [&] {
-        if (redraw && !out.isEmpty())
-            out.last() = cur;
-        else
-            out << cur;
-        cur.clear();
-    };
-    for (const QChar c : name) {
-        if (c == QLatin1Char('\n')) {
-            if (!afterCR)
-                endLine();
-            redraw = afterCR = false;
-        } else if (c == QLatin1Char('\r')) {
-            endLine();
-            redraw = afterCR = true;
-        } else {
-            cur += c;
-            afterCR = false;
-        }
-    }
-    endLine();
-    return out;
+    return ConsoleLines(QChar(0) + name);
 }
 
 // Marks the lines that hold a piece of the echoed input name. Only a name with a line break is looked for: a

@@ -2,6 +2,7 @@
 
 #include "encoder/builder.h"
 #include "fuzzsupport.h"
+#include "media/videofileinfo.h"
 #include "settings/profiles.h"
 
 using namespace crvn;

@@ -172,6 +172,21 @@ void TestBuilder::groups_data()
         es.udResHeight = 239;
     });
     row("list index past the end is Auto", "ADV", "", [](auto& es, auto&) { es.cbResolution = 99; });
+    // Entries that give a side outside 2..16384 are refused (the source keeps its size); the others still work.
+    const auto entries = [](int chosen) {
+        return [chosen](EncoderSettings& es, TVideoFileInfo& src) {
+            EncoderLists.Resolutions = {QStringLiteral("761920210%"), QStringLiteral("2147483647x2147483647"),
+                                        QStringLiteral("-640x480"), QStringLiteral("25%")};
+            es.cbResolution = 2 + chosen;
+            src.VideoStreams[0].Width = 320;
+            src.VideoStreams[0].Height = 240;
+        };
+    };
+    row("absurd percentage refused", "ADV", "", entries(0));
+    row("absurd size refused", "ADV", "", entries(1));
+    row("negative width refused", "ADV", "", entries(2));
+    row("refused entry's neighbour", "ADV", "-vf scale=80:64", entries(3));
+    row("refused entry's bit rate is the source's", "VP", "-b:v 1000k -r 25.000", entries(0));
     row("853x480 resolution Auto", "VP", "-b:v 1000k -r 25.000 -s 854x480", [](auto&, auto& src) {
         src.VideoStreams[0].Width = 853;
         src.VideoStreams[0].Height = 480;

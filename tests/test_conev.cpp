@@ -43,6 +43,7 @@ private slots:
     void progressFigures_data();
     void progressFigures();
     void lineNearestTheTopWins();
+    void figuresOnlyFromProgressLines();
     void statusLine_data();
     void statusLine();
     void titlesOnlyWithPercentage();
@@ -53,6 +54,7 @@ private slots:
     void filter();
     void cacheGivesTheSameViews_data();
     void cacheGivesTheSameViews();
+    void cacheGivesTheSameViewsOnCapturedOutput();
     void realFFmpegOutput();
 };
 
@@ -95,6 +97,8 @@ void TestConev::progressFigures_data()
                                  << "<b>1.00 KB</b>";
     QTest::newRow("audio only") << "size=    1024kB time=00:00:10.00 bitrate= 838.9kbits/s speed=50.2x" << 0u << -1
                                 << "" << "" << "50.2x" << "<b>1.00 MB</b>";
+    QTest::newRow("size beyond 64 bits") << "frame= 1 fps=1 size=9223372036854775807kB speed=1x" << 0u << -1 << "1"
+                                         << "1" << "1x" << "<b>8589934592.00 GB</b>";
     QTest::newRow("markup is escaped") << "frame= 1 fps=<i> size=<b>kB speed=a<b>" << 10u << 10 << "1" << "&lt;i&gt;"
                                        << "a<b>" << "&lt;b&gt;";
 }
@@ -136,6 +140,27 @@ void TestConev::lineNearestTheTopWins()
     const TProgressFigures g = ParseProgress({"size=    1024kB time=00:00:10.00", "frame= 20 fps=6 speed=2x"});
     QCOMPARE(g.Frames, QStringLiteral("20"));
     QCOMPARE(g.SizeHtml, QStringLiteral("<b>1.00 MB</b>"));
+}
+
+void TestConev::figuresOnlyFromProgressLines()
+{
+    // FFmpeg echoes the input's tags while converting; a title holding progress fields changes nothing.
+    const QStringList tags{"  Metadata:", "    title           : size=9223372036854775807kB speed=999x",
+                           "                    : frame= 99999 fps=1 q=0 size=1kB speed=1x",
+                           "    comment         : Lsize=5kB speed=2x"};
+    TConevInput st;
+    st.ExpectedFrames = 3000;
+    QStringList output = Banner() + tags;
+    TProgressView v = conev(output, st);
+    QCOMPARE(v.Figures.Frames, QString());
+    QCOMPARE(v.Figures.Speed, QString());
+    QCOMPARE(v.Figures.SizeHtml, QString());
+    output = Banner() + tags + QStringList{ProgressLine};
+    v = conev(output, st);
+    QCOMPARE(v.Figures.Frames, QStringLiteral("1500"));
+    QCOMPARE(v.Figures.Speed, QStringLiteral("3.68x"));
+    QCOMPARE(v.Figures.SizeHtml, QStringLiteral("<b>2.00 MB</b>"));
+    QCOMPARE(v.Percent, 50);
 }
 
 void TestConev::statusLine_data()
@@ -325,7 +350,12 @@ void TestConev::cacheGivesTheSameViews()
                                                     "Past duration 0.99 too large",
                                                     "[mp3 @ 0x1] Header missing",
                                                     "video:79kB audio:96kB global headers:0kB muxing overhead: 7%",
-                                                    "Stream mapping:"};
+                                                    "Stream mapping:",
+                                                    // several joins in one line: filtering twice must not cut again
+                                                    "x ffmpeg.org)frame= 1 ffmpeg.org)frame= 2 fps=1 size=1kB speed=1x",
+                                                    "ffmpeg.org)frame=ffmpeg.org)frame=  ",
+                                                    "ffmpeg.org)frame=Past duration 0.5",
+                                                    "    title           : size=9kB speed=9x"};
     TConevInput st;
     st.HideEncoderOutput = hidden;
     st.ExpectedFrames = 3000;
@@ -356,6 +386,47 @@ void TestConev::cacheGivesTheSameViews()
         QCOMPARE(a.OutputLines, b.OutputLines);
         QCOMPARE(a.Figures.SpeedHtml, b.Figures.SpeedHtml);
         QCOMPARE(a.Figures.Fps, b.Figures.Fps);
+    }
+}
+
+void TestConev::cacheGivesTheSameViewsOnCapturedOutput()
+{
+    // A real conversion's lines, replayed as the runner delivers them (progress lines redraw each other), with
+    // joined banners mixed in; the cached and the full computation must agree after every line.
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.mp4"));
+    QVERIFY(MakeClip(in, {"-c:v", "mpeg4", "-c:a", "aac", "-metadata", "title=size=1kB speed=9x"}, 2.0));
+    QStringList emitted, scratch;
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-stats_period", "0.05", "-i", in, "-c:v", "mpeg4", "-c:a", "mp2", dir.filePath("o.avi")},
+        scratch, [&](std::uint32_t, const QString& line) { emitted << line; }, dir.path());
+    QCOMPARE(rc, 0u);
+    QVERIFY(emitted.size() > 20);
+    for (const bool hidden : {false, true}) {
+        TConevInput st;
+        st.HideEncoderOutput = hidden;
+        st.ExpectedFrames = 50;
+        TConevCache cache;
+        QStringList cached;
+        bool lastWasProgress = false;
+        for (qsizetype i = 0; i < emitted.size(); ++i) {
+            QString line = emitted.at(i);
+            if (i % 7 == 3)
+                line = "libavutil (ffmpeg.org)frame=ffmpeg.org)frame=" + line;
+            const bool progress = line.startsWith(QLatin1String("frame=")) || line.startsWith(QLatin1String("size="));
+            if (progress && lastWasProgress && !cached.isEmpty())
+                cached.last() = line;
+            else
+                cached << line;
+            lastWasProgress = progress;
+            QStringList full = cached;
+            const TProgressView a = conev(cached, st, ConevTexts(), &cache);
+            const TProgressView b = conev(full, st);
+            QCOMPARE(cached, full);
+            QCOMPARE(a.StatusHtml, b.StatusHtml);
+            QCOMPARE(a.OutputLines, b.OutputLines);
+            QCOMPARE(a.Percent, b.Percent);
+        }
     }
 }
 

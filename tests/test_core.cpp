@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <limits>
 #include <system_error>
 
@@ -29,6 +30,8 @@ private slots:
     void intToStrSep();
     void msToTimeStr_data();
     void msToTimeStr();
+    void parseInt_data();
+    void parseInt();
     void roundHalfEven();
     void splitCommandLine_data();
     void splitCommandLine();
@@ -110,6 +113,9 @@ void TestCore::msToTimeStr_data()
     QTest::newRow("minute") << qint64(61001) << "00:01:01.001" << "00:01:01";
     QTest::newRow("59.5 s") << qint64(59500) << "00:00:59.500" << "00:01:00";
     QTest::newRow("100 hours") << qint64(100LL * 3600 * 1000 + 1) << "100:00:00.001" << "100:00:00";
+    // A list footer's sum of absurd durations: rounding must not overflow.
+    QTest::newRow("64-bit maximum") << std::numeric_limits<qint64>::max() << "2562047788015:12:55.807"
+                                    << "2562047788015:12:56";
 }
 
 void TestCore::msToTimeStr()
@@ -352,6 +358,33 @@ void TestCore::iniRead()
     QCOMPARE(ini.ReadString("Main", "dup"), QStringLiteral("first"));
     QCOMPARE(ini.Sections(), (QStringList{"Main", "other"}));
     QCOMPARE(ini.Keys("main"), (QStringList{"Key", "Num", "Bad", "Hex", "flag", "dup"}));
+}
+
+void TestCore::parseInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("decimal") << " -42 " << true << -42;
+    QTest::newRow("lowest") << "-2147483648" << true << INT_MIN;
+    QTest::newRow("too big") << "2147483648" << false << 0;
+    QTest::newRow("negated hex") << "-$80000000" << true << INT_MIN;
+    QTest::newRow("0x") << "0x7fffffff" << true << INT_MAX;
+    // The lowest 64-bit value after the prefix, negated again.
+    QTest::newRow("-$-8000000000000000") << "-$-8000000000000000" << false << 0;
+    QTest::newRow("-0x-8000000000000000") << "-0x-8000000000000000" << false << 0;
+    QTest::newRow("sign only") << "-" << false << 0;
+}
+
+void TestCore::parseInt()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    int v = 0;
+    QCOMPARE(IniFile::ParseInt(text, v), ok);
+    if (ok)
+        QCOMPARE(v, value);
 }
 
 void TestCore::iniRoundTripKeepsEverythingElse()

@@ -107,6 +107,9 @@ private slots:
     void audioLine_data();
     void audioLine();
     void onlyRealReportLinesCount();
+    void echoedNameIsNoReport_data();
+    void echoedNameIsNoReport();
+    void nameWithLineBreaks();
     void capacities();
     void attachedPictureIsNoVideo();
     void loneVideoSize_data();
@@ -373,6 +376,68 @@ void TestFFAnalysis::onlyRealReportLinesCount()
     QVERIFY(vfi.StreamsStr[1].StreamExists && !vfi.StreamsStr[2].StreamExists);
 }
 
+void TestFFAnalysis::echoedNameIsNoReport_data()
+{
+    // The report's own lines around the echoed name, as the runner splits them.
+    const QString fake = QStringLiteral("  Stream #0:5: Video: h264, yuv420p, 7680x4320, 60 fps, 60 tbr");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("echo");
+    QTest::newRow("LF") << "/v/nl\n" + fake + "\n.mp4"
+                        << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/v/nl", fake, ".mp4':"};
+    QTest::newRow("CR LF, fake duration")
+        << "/v/a\r\n  Duration: 09:00:00.00, start: 0.000000, bitrate: 9 kb/s\r\n" + fake + "\r\nb.mp4"
+        << QStringList{"Input #0, mov, from '/v/a", "  Duration: 09:00:00.00, start: 0.000000, bitrate: 9 kb/s", fake,
+                       "b.mp4':"};
+    // Text after a CR redraws the line: the "Input #0" line itself is gone.
+    QTest::newRow("CR redraws") << "/v/x\r" + fake + "\n.mp4" << QStringList{fake, ".mp4':"};
+    QTest::newRow("ends with LF") << "/v/x\n" + fake + "\n" << QStringList{"Input #0, avi, from '/v/x", fake, "':"};
+    QTest::newRow("the real line's twin")
+        << "/v/x\n  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n.mp4"
+        << QStringList{"Input #0, avi, from '/v/x", "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps", ".mp4':"};
+}
+
+void TestFFAnalysis::echoedNameIsNoReport()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, echo);
+    const QStringList report{"  Duration: 00:00:01.00, start: 0.000000, bitrate: 300 kb/s",
+                             "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps",
+                             "  Stream #0:1: Audio: aac, 44100 Hz, mono, fltp"};
+    const QStringList lines = QStringList{"ffmpeg version 5.1"} + echo + QStringList{"  Metadata:"} + report;
+    TVideoFileInfo vfi;
+    vfi.FileName = name;
+    ParseFFmpegReport(lines, vfi);
+    TVideoFileInfo plain;
+    ParseFFmpegReport(report, plain);
+    plain.FileName = name;
+    QCOMPARE(vfi, plain);
+    QCOMPARE(vfi.NumberOfVideoStreams, 1);
+    QCOMPARE(vfi.VideoStreams[0].StreamIndex, 0);
+    QCOMPARE(vfi.Seconds, 1u);
+    // The name FFmpeg was given may be longer than the record's (an absolute path for a relative one).
+    TVideoFileInfo relative;
+    relative.FileName = name.mid(3);
+    ParseFFmpegReport(lines, relative);
+    relative.FileName = name;
+    QCOMPARE(relative, plain);
+}
+
+void TestFFAnalysis::nameWithLineBreaks()
+{
+    // The whole analysis of a real file whose name fakes a second, 8K video stream.
+    const QString name = m_dir.filePath(QStringLiteral(
+        "nl\n  Stream #0:5: Video: h264, yuv420p, 7680x4320, 60 fps, 60 tbr\n  Duration: 09:00:00.00, x\n.mp4"));
+    QVERIFY(QFile::copy(File("h264_aac.mp4"), name));
+    const TVideoFileInfo vfi = GetVideoFileInfo(name, FFmpegPath());
+    const TVideoFileInfo plain = GetVideoFileInfo(File("h264_aac.mp4"), FFmpegPath());
+    QCOMPARE(vfi.NumberOfVideoStreams, 1);
+    QCOMPARE(vfi.VideoStreams[0].StreamIndex, 0);
+    QCOMPARE(vfi.VideoStreams[0].Width, 320);
+    QCOMPARE(vfi.VideoStreams[0].FPS, 25.0);
+    QCOMPARE(vfi.DurationStr, plain.DurationStr);
+    QCOMPARE(vfi.StreamsStr, plain.StreamsStr);
+}
+
 void TestFFAnalysis::attachedPictureIsNoVideo()
 {
     const TVideoFileInfo vfi = Parse({
@@ -422,6 +487,8 @@ void TestFFAnalysis::loneVideoSize_data()
     QTest::newRow("two video streams") << 2 << qint64(0) << M << qint64(0) << "" << 0;
     QTest::newRow("no audio sizes") << 1 << qint64(0) << qint64(0) << qint64(0) << "" << 0;
     QTest::newRow("audio beyond the file") << 1 << qint64(0) << 6 * M << qint64(0) << "" << 0;
+    // A statistics tag can claim any size: two such streams would wrap the sum.
+    QTest::newRow("sum beyond 64 bits") << 1 << qint64(0) << std::numeric_limits<qint64>::max() << qint64(0) << "" << 0;
 }
 
 void TestFFAnalysis::loneVideoSize()

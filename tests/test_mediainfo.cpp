@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using namespace crvn;
 using namespace crvn::test;
 
@@ -67,6 +69,7 @@ private slots:
     void streamSizeText();
     void audioBitrate_data();
     void audioBitrate();
+    void cbrAtTheLimit();
     void audioCodecText_data();
     void audioCodecText();
     void audioDuration();
@@ -294,6 +297,15 @@ void TestMediaInfo::audioBitrate()
     FillFromMediaInfo(FromTable(With(Counts(0, 1), {{"2/0/BitRate", bitRate}, {"2/0/BitRate_Mode", mode}})), vfi);
     QCOMPARE(vfi.AudioStreams[0].Bitrate, kbps);
     QCOMPARE(vfi.AudioStreams[0].BitrateMode, mode);
+}
+
+void TestMediaInfo::cbrAtTheLimit()
+{
+    // FFmpeg's report said "2147483647 kb/s" and the library gives no rate of its own: odd, but nothing to raise.
+    TVideoFileInfo vfi;
+    vfi.AudioStreams[0].Bitrate = std::numeric_limits<std::int32_t>::max();
+    FillFromMediaInfo(FromTable(With(Counts(0, 1), {{"2/0/BitRate_Mode", "CBR"}})), vfi);
+    QCOMPARE(vfi.AudioStreams[0].Bitrate, std::numeric_limits<std::int32_t>::max());
 }
 
 void TestMediaInfo::audioCodecText_data()

@@ -41,6 +41,7 @@ private slots:
     void elfRealTools();
     void elfTruncated_data();
     void elfTruncated();
+    void elfDynamicBeyondTheFile();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -381,6 +382,37 @@ void TestPeFile::elfTruncated()
     // Without its dynamic section a position-independent program is still told by its interpreter.
     QCOMPARE(elf.InfoStr, valid ? QStringLiteral("Executable / ELF64 / ") + ExpectedMachine() : QString());
     QCOMPARE(int(elf.Bits), valid ? 64 : 0);
+}
+
+void TestPeFile::elfDynamicBeyondTheFile()
+{
+    // 120 bytes: an ELF64 header and one PT_DYNAMIC program header whose offset lies near the 64-bit limit.
+    QByteArray b(120, '\0');
+    const auto put = [&b](int at, quint64 v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b.replace(0, 4,
+              "\x7F"
+              "ELF");
+    b[4] = 2; // 64 bits
+    b[5] = 1; // little-endian
+    b[6] = 1;
+    put(16, 3, 2);  // e_type: shared object
+    put(18, 62, 2); // e_machine: AMD64
+    put(20, 1, 4);
+    put(32, 64, 8); // e_phoff
+    put(52, 64, 2); // e_ehsize
+    put(54, 56, 2); // e_phentsize
+    put(56, 1, 2);  // e_phnum
+    put(64, 2, 4);  // p_type: PT_DYNAMIC
+    put(64 + 8, 0x7FFFFFFFFFFFFFF0ULL, 8);
+    put(64 + 32, 16, 8); // p_filesz
+    TElfFile elf;
+    elf.FileName = Write(QStringLiteral("far-dynamic"), b);
+    elf.GetFileInfo();
+    QVERIFY(elf.IsValidElfFile);
+    QCOMPARE(elf.InfoStr, QStringLiteral("Library / ELF64 / AMD64"));
 }
 
 QTEST_GUILESS_MAIN(TestPeFile)

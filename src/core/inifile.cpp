@@ -193,7 +193,8 @@ bool IniFile::ParseInt(const QString& text, int& out)
         v = body.mid(2).toLongLong(&ok, 16);
     else if (!body.isEmpty() && body.at(0).isDigit())
         v = body.toLongLong(&ok, 10);
-    if (!ok)
+    // "-$-8000000000000000" reads the lowest value after the prefix; negating it again would overflow.
+    if (!ok || (neg && v == LLONG_MIN))
         return false;
     if (neg)
         v = -v;

@@ -82,7 +82,36 @@ QString MsToTimeStrSec(std::int64_t ms)
 {
     if (ms <= 0)
         return QStringLiteral("00:00:00");
-    return Clock((ms + 500) / 1000);
+    return Clock(ms / 1000 + (ms % 1000 >= 500 ? 1 : 0)); // ms + 500 could overflow near the maximum
+}
+
+QStringList ConsoleLines(const QString& text)
+{
+    QStringList out;
+    QString cur;
+    bool redraw = false, afterCR = false;
+    const auto endLine = [&] {
+        if (redraw && !out.isEmpty())
+            out.last() = cur;
+        else
+            out << cur;
+        cur.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            if (!afterCR)
+                endLine();
+            redraw = afterCR = false;
+        } else if (c == QLatin1Char('\r')) {
+            endLine();
+            redraw = afterCR = true;
+        } else {
+            cur += c;
+            afterCR = false;
+        }
+    }
+    endLine();
+    return out;
 }
 
 QStringList SplitCommandLine(const QString& text)

@@ -24,6 +24,10 @@ QString MsToTimeStrSec(std::int64_t ms);
 /// A number with a point as decimal separator and the given decimals, whatever the locale.
 QString FloatToStrPoint(double v, int decimals);
 
+/// The lines the console runner makes of a child's text: LF or CR ends a line (CR LF once), and text after a CR
+/// redraws the line it ended. The text after the last line end is the last line, also when empty.
+QStringList ConsoleLines(const QString& text);
+
 /// Splits a command-line text into words: blanks separate, double quotes group, nothing else is special.
 QStringList SplitCommandLine(const QString& text);
 

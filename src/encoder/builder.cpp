@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -54,7 +55,9 @@ bool IsFloat(const QString& text)
 
 int Even(int v)
 {
-    return v % 2 != 0 ? v + 1 : v;
+    if (v % 2 == 0)
+        return v;
+    return v == INT_MAX ? v - 1 : v + 1;
 }
 
 // Tells the user about an invalid typed value; the text is shown as it stands in the control.
@@ -73,10 +76,15 @@ const TAudioStreamInfo& FirstAudio(const TVideoFileInfo& src)
     return src.AudioStreams[0];
 }
 
-// The chosen resolution index, or 0 (Auto) when it points past the list.
-int ResolutionIndex(const TEncoderParams& es)
+// The chosen resolution index, or 0 (Auto) when it points past the list or at an entry that gives no usable
+// size for this source (a side outside 2..16384): such an entry is refused and the source keeps its size.
+int ResolutionIndex(const TEncoderParams& es, const TVideoFileInfo& src)
 {
     if (es.cbResolution < 0 || es.cbResolution >= 2 + EncoderLists.Resolutions.size())
+        return 0;
+    if (es.cbResolution >= 2 &&
+        !IsUsableFrameSize(ParseResolutionEntry(EncoderLists.Resolutions.at(es.cbResolution - 2), FirstVideo(src).Width,
+                                                FirstVideo(src).Height)))
         return 0;
     return es.cbResolution;
 }
@@ -84,7 +92,7 @@ int ResolutionIndex(const TEncoderParams& es)
 TFrameSize ChosenResolution(const TEncoderParams& es, const TVideoFileInfo& src)
 {
     const TVideoStreamInfo& v = FirstVideo(src);
-    const int r = ResolutionIndex(es);
+    const int r = ResolutionIndex(es, src);
     if (r == 1)
         return {es.udResWidth, es.udResHeight};
     if (r >= 2)
@@ -101,7 +109,7 @@ QString VideoBitrate(const TEncoderParams& es, const TVideoFileInfo& src, const 
             return Invalid(AppStrings.Main.VideoBitrateMustBeInteger, typed);
         return QStringLiteral(" -b:v ") + b + QLatin1Char('k');
     }
-    if (ResolutionIndex(es) > 0) {
+    if (ResolutionIndex(es, src) > 0) {
         const TFrameSize size = ChosenResolution(es, src);
         return QStringLiteral(" -b:v %1k").arg(AutoBitrateForSize(src, factor, size.Width, size.Height));
     }
@@ -242,7 +250,7 @@ QString GetVideoParamsStr(const TEncoderParams& es, const TVideoFileInfo& src)
         s += r;
     }
     // Most encoders refuse odd frame sizes.
-    if (ResolutionIndex(es) == 0 && ((v.Width > 0 && v.Width % 2 != 0) || (v.Height > 0 && v.Height % 2 != 0)))
+    if (ResolutionIndex(es, src) == 0 && ((v.Width > 0 && v.Width % 2 != 0) || (v.Height > 0 && v.Height % 2 != 0)))
         s += QStringLiteral(" -s %1x%2").arg(Even(v.Width)).arg(Even(v.Height));
     return s.remove(QLatin1Char('"'));
 }
@@ -351,7 +359,7 @@ QString GetAdvancedParamsStr(const TEncoderParams& es, const TVideoFileInfo& src
         map = GetMapParams(es, src);
 
     QString scale;
-    const int res = ResolutionIndex(es);
+    const int res = ResolutionIndex(es, src);
     if (geometry && res > 0) {
         const TFrameSize size = ChosenResolution(es, src);
         scale = QStringLiteral("scale=%1:%2").arg(Even(size.Width)).arg(Even(size.Height));
@@ -537,7 +545,7 @@ TFrameSize ParseResolutionEntry(const QString& entry, int srcWidth, int srcHeigh
         e.truncate(dash);
     e = e.trimmed();
 
-    int w = 2, h = 2;
+    std::int64_t w = 2, h = 2;
     QString rest = e;
     const qsizetype x = e.indexOf(QLatin1Char('x'));
     if (x >= 0) {
@@ -555,11 +563,16 @@ TFrameSize ParseResolutionEntry(const QString& entry, int srcWidth, int srcHeigh
         bool ok = false;
         const int p = rest.left(pct).toInt(&ok);
         if (ok) {
-            w = Even(int(Round(double(p) * srcWidth / 100.0)));
-            h = Even(int(Round(double(p) * srcHeight / 100.0)));
+            // In 64 bits: an absurd percentage must give an absurd size, not a wrapped one.
+            const auto even = [](std::int64_t v) { return v % 2 != 0 ? v + 1 : v; };
+            w = even(std::clamp<std::int64_t>(Round(double(p) * srcWidth / 100.0), INT_MIN, INT_MAX));
+            h = even(std::clamp<std::int64_t>(Round(double(p) * srcHeight / 100.0), INT_MIN, INT_MAX));
         }
     }
-    const auto to8 = [](int v) { return v % 8 == 0 ? v : int(8 * Round(v / 8.0)); };
+    const auto to8 = [](std::int64_t v) {
+        const std::int64_t r = v % 8 == 0 ? v : 8 * Round(double(v) / 8.0);
+        return int(std::clamp<std::int64_t>(r, INT_MIN, INT_MAX));
+    };
     return {to8(w), to8(h)};
 }
 

@@ -65,6 +65,13 @@ struct TFrameSize
 /// Interprets a resolution list entry ("852 x 480 - HD480", "50%") for a source size; both values end up
 /// rounded to a multiple of 8.
 TFrameSize ParseResolutionEntry(const QString& entry, int srcWidth, int srcHeight);
+/// Frame sides FFmpeg's encoders take; a list entry that gives a side outside them is refused.
+inline constexpr int MinFrameSide = 2;
+inline constexpr int MaxFrameSide = 16384;
+inline bool IsUsableFrameSize(const TFrameSize& s)
+{
+    return s.Width >= MinFrameSide && s.Width <= MaxFrameSide && s.Height >= MinFrameSide && s.Height <= MaxFrameSide;
+}
 
 /// The allowed-bit-rate table as the information file lays it out (CR LF line ends).
 QString AudioBitratesInfoText();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 namespace crvn {
@@ -135,8 +136,11 @@ QString SizeText(const QString& value)
             continue;
         const QString number = value.left(value.size() - unit.size());
         qint64 kb = 0;
-        if (IsInteger(number, &kb))
-            return QStringLiteral("<b>") + GetFileSizeStr(kb * 1024) + QStringLiteral("</b>");
+        if (IsInteger(number, &kb)) {
+            constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1024; // bytes beyond the 64-bit range
+            return QStringLiteral("<b>") + GetFileSizeStr(std::clamp(kb, -limit, limit) * 1024) +
+                   QStringLiteral("</b>");
+        }
         return number.toHtmlEscaped();
     }
     return {};
@@ -175,6 +179,15 @@ QString StatusLine(const TConevInput& st, const TProgressFigures& fig, const TCo
            QString::number(st.ExpectedFrames) + Separator + fig.SizeHtml;
 }
 
+// FFmpeg's own progress line: "frame=", or "size=" / "Lsize=" without video, at the very start. Metadata that
+// FFmpeg echoes (a title holding "size=9999kB") is indented under its key, so it never starts a line.
+bool IsProgressLine(const QString& line)
+{
+    static const QLatin1String keys[] = {QLatin1String("frame="), QLatin1String("size="), QLatin1String("Lsize=")};
+    return std::any_of(std::begin(keys), std::end(keys),
+                       [&](QLatin1String k) { return line.startsWith(k, Qt::CaseInsensitive); });
+}
+
 // Scans lines [begin, end) from the bottom up, so that a line nearer the top overwrites what a lower one gave.
 void ScanLines(const QStringList& lines, qsizetype begin, qsizetype end, TProgressScan& scan)
 {
@@ -183,6 +196,10 @@ void ScanLines(const QStringList& lines, qsizetype begin, qsizetype end, TProgre
     TProgressFigures& fig = scan.Figures;
     for (qsizetype i = end - 1; i >= begin; --i) {
         const QString& line = lines.at(i);
+        scan.HasHeaders = scan.HasHeaders || line.contains(headers);
+        scan.HasOverhead = scan.HasOverhead || line.contains(overhead);
+        if (!IsProgressLine(line))
+            continue;
         if (const qsizetype k = line.indexOf(sizeKey); k >= 0) {
             const QString size = SizeText(FirstWord(After(line, k + sizeKey.size())));
             if (!size.isEmpty()) {
@@ -208,8 +225,6 @@ void ScanLines(const QStringList& lines, qsizetype begin, qsizetype end, TProgre
                 scan.HasFps = true;
             }
         }
-        scan.HasHeaders = scan.HasHeaders || line.contains(headers);
-        scan.HasOverhead = scan.HasOverhead || line.contains(overhead);
     }
 }
 
@@ -246,7 +261,9 @@ void FilterEncoderOutput(QStringList& EncoderOutput, qsizetype from)
             EncoderOutput.removeAt(i);
             continue;
         }
-        const qsizetype join = EncoderOutput.at(i).indexOf(bannerJoin);
+        // From the last join on, so that filtering a filtered line again changes nothing: the cached view
+        // filters each line once, the full one every time.
+        const qsizetype join = EncoderOutput.at(i).lastIndexOf(bannerJoin);
         if (join >= 0)
             EncoderOutput[i] = EncoderOutput.at(i).mid(join + bannerJoin.size() - 6); // from "frame=" on
         if (IsNoise(EncoderOutput.at(i)))

@@ -3,6 +3,9 @@
 #include "core/textutil.h"
 #include "media/valuetext.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace crvn {
 
 namespace {
@@ -149,6 +152,47 @@ void ParseAudioLine(const QString& line, const QStringList& items, TAudioStreamI
     }
 }
 
+// The lines the runner makes of "<head>name<tail>" when FFmpeg prints it; the head's place is marked by a NUL
+// (no name holds one).
+QStringList EchoLines(const QString& name)
+{
+    return ConsoleLines(QChar(0) + name);
+}
+
+// Marks the lines that hold a piece of the echoed input name. Only a name with a line break is looked for: a
+// one-line name shares its line with FFmpeg's own text, which never begins with "Duration:" or "Stream #".
+// The first line must end with the name's first piece (FFmpeg's "Input #0, ..., from '" before it), the
+// middle ones equal the pieces, the last begin with the last piece.
+std::vector<bool> EchoedNameLines(const QStringList& lines, const QString& name)
+{
+    std::vector<bool> skip(std::size_t(lines.size()), false);
+    const QStringList echo = EchoLines(name);
+    if (echo.size() < 2)
+        return skip;
+    const auto matches = [&](qsizetype at) {
+        for (qsizetype k = 0; k < echo.size(); ++k) {
+            const QString& line = lines.at(at + k);
+            QString piece = echo.at(k);
+            const bool head = piece.startsWith(QChar(0));
+            if (head)
+                piece.remove(0, 1);
+            const bool ok = k == 0 && head         ? line.endsWith(piece)
+                            : k == echo.size() - 1 ? line.startsWith(piece)
+                                                   : line == piece;
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i + echo.size() <= lines.size(); ++i) {
+        if (matches(i)) {
+            std::fill_n(skip.begin() + i, echo.size(), true);
+            i += echo.size() - 1;
+        }
+    }
+    return skip;
+}
+
 } // namespace
 
 double TimeStrToSeconds(const QString& text)
@@ -219,11 +263,14 @@ std::optional<double> FrameRateOf(QString item)
     return TextToNumber(item);
 }
 
-void ParseFFmpegReport(const QStringList& lines, TVideoFileInfo& vfi)
+void ParseFFmpegReport(const QStringList& lines, TVideoFileInfo& vfi, const QString& inputName)
 {
+    const std::vector<bool> echoed = EchoedNameLines(lines, inputName.isEmpty() ? vfi.FileName : inputName);
     int used = 0;
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (echoed[std::size_t(i)])
+            continue;
+        const QString line = lines.at(i).trimmed();
         if (line.startsWith(QLatin1String("Duration:")))
             ParseDurationLine(line, vfi);
         else if (line.startsWith(QLatin1String("Stream #")) && used < MaxStreamLines)
@@ -255,7 +302,8 @@ void EstimateLoneVideoStreamSize(TVideoFileInfo& vfi)
         return;
     std::int64_t audio = 0;
     for (int i = 0; i < vfi.NumberOfAudioStreams && i < MaxAudioStreams; ++i)
-        audio += vfi.AudioStreams[i].StreamSize;
+        if (__builtin_add_overflow(audio, vfi.AudioStreams[i].StreamSize, &audio))
+            return; // absurd sizes (a statistics tag can claim anything) give no estimate
     // Without audio sizes there is nothing to subtract; sizes beyond the file's would give a negative stream.
     if (audio <= 0 || audio >= vfi.FileSize)
         return;

@@ -26,7 +26,9 @@ std::optional<double> FrameRateOf(QString item);
 /// Fills a record from FFmpeg's report lines: the duration line, then the stream lines (up to 64 kept,
 /// 10 video and 48 audio streams described). Only lines whose trimmed text begins with "Duration:" or
 /// "Stream #" count, so tags and file names that hold those words are never read as such.
-void ParseFFmpegReport(const QStringList& lines, TVideoFileInfo& vfi);
+/// `inputName` is the name FFmpeg was given (vfi.FileName when empty): FFmpeg echoes it verbatim, so the
+/// lines a name with line breaks spreads over are recognised and left out.
+void ParseFFmpegReport(const QStringList& lines, TVideoFileInfo& vfi, const QString& inputName = {});
 
 /// When the file has exactly one video stream and no size for it, takes the file size less the audio streams.
 void EstimateLoneVideoStreamSize(TVideoFileInfo& vfi);

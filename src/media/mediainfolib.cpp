@@ -188,7 +188,7 @@ void FillAudio(const MediaInfoGetter& get, int i, TAudioStreamInfo& a, TVideoFil
     if (a.Bitrate < 0)
         a.Bitrate = 0;
     a.BitrateMode = val("BitRate_Mode");
-    if (a.BitrateMode.toUpper() == QLatin1String("CBR") && a.Bitrate % 2 != 0)
+    if (a.BitrateMode.toUpper() == QLatin1String("CBR") && a.Bitrate % 2 != 0 && a.Bitrate < INT32_MAX)
         ++a.Bitrate; // CBR rates are even: 127 999 bit/s is meant as 128 kbit/s
 
     if (const auto ch = TextToInt(val("Channel(s)_Original")))

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <iterator>
 
 namespace crvn {
@@ -108,8 +109,8 @@ void TElfFile::GetFileInfo()
         }
         if (type == kPtInterp)
             HasInterpreter = true;
-        else if (type == kPtDynamic && offset >= 0 && filesz > 0)
-            dynOffset = offset, dynSize = std::min(filesz, kMaxDynamicBytes);
+        else if (type == kPtDynamic && offset >= 0 && offset < FileSize && filesz > 0)
+            dynOffset = offset, dynSize = std::min({filesz, kMaxDynamicBytes, FileSize - offset}); // inside the file
     }
 
     // The dynamic section tells a position-independent executable from a shared library; it may be missing

@@ -749,7 +749,7 @@ void TestConRun::assemblerIgnoresPieceBorders_data()
     QTest::newRow("nothing") << QByteArray() << QStringList{e};
     QTest::newRow("unended tail, CR-ended last line") << QByteArray("a\rb\nf1\rf2\r") << QStringList{"b", "f2", e};
     QTest::newRow("zero byte, bad UTF-8")
-        << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 12) << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
+        << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 10) << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
     QTest::newRow("cut, CR LF") << x + "\r\nb\n" << QStringList{piece, "b", e};
     QTest::newRow("cut, rest new") << x + "yy\n" << QStringList{piece, "yy", e};
     QTest::newRow("cut, CR redraws") << x + "\rp1\rp2\n" << QStringList{"p2", e};

@@ -26,6 +26,20 @@ public:
     /// Copies the current texts of the string tables into the panel.
     void SetLang();
 
+    /// The flip panel fpConversionSettings: expanded or collapsed (kept in the settings file).
+    bool IsExpanded() const;
+    void SetExpanded(bool expanded);
+    /// The profile combo box's entries (GetProfiles); entry 0 is selected and nothing is loaded.
+    void SetProfileEntries(const QStringList& entries);
+    /// The audio-track list of the selected file (cbAudioTrackNo), with the item to choose.
+    void SetAudioTracks(const QStringList& items, int index);
+
+    /// The profile commands of the main window's command table.
+    void LoadSelectedProfile();
+    void LoadProfileDialog();
+    void SaveProfileDialog();
+    void SetDefaultEncoderSettings();
+
 signals:
     /// A control changed that the control-state rules look at: the main window runs InitControls.
     void SettingsChanged();

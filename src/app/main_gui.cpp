@@ -3,6 +3,8 @@
 #include "core/textcodec.h"
 #include "core/version.h"
 #include "ui/formmain.h"
+#include "ui/quitsignals.h"
+#include "ui/uiutil.h"
 
 #include <QApplication>
 
@@ -13,8 +15,19 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(crvn::AppName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(crvn::AppFullName));
     QApplication::setApplicationVersion(QString::fromLatin1(crvn::AppVersion));
+    // The secondary windows and the tray keep no process alive: the main window's close ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    crvn::TFormMain main;
+    crvn::TMessageBoxNotifier notifier;
+    crvn::SetNotifier(&notifier);
+
+    crvn::TFormMain main(app.arguments().mid(1));
+    QObject::connect(&main, &crvn::TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // A logout or kill closes the window as its close button does, so nothing is lost.
+    crvn::TQuitSignals signals_;
+    QObject::connect(&signals_, &crvn::TQuitSignals::Received, &main, &QWidget::close);
     main.show();
-    return app.exec();
+    const int rc = app.exec();
+    crvn::SetNotifier(nullptr);
+    return rc;
 }

@@ -8,6 +8,7 @@
 #include "filelist/filelistfile.h"
 #include "lang/appstrings.h"
 #include "encoder/ffanalysis.h"
+#include "filelist/fileanalyser.h"
 #include "media/mediainfolib.h"
 
 #include <QDir>
@@ -24,15 +25,7 @@ namespace {
 
 TVideoFileInfo AnalyseAddedFile(const QString& fileName)
 {
-    TVideoFileInfo vfi;
-    if (AppParams.FileAnalysis == faNone)
-        return vfi;
-    ReadMediaInfo(fileName, LocateMediaInfoDll(AppParams), vfi);
-    // A quick analysis that missed the video bit rate or frame rate is completed from FFmpeg's report.
-    if (AppParams.FileAnalysis == faFull && vfi.NumberOfVideoStreams > 0 &&
-        (vfi.VideoStreams[0].Bitrate < 1 || vfi.VideoStreams[0].FPS <= 0))
-        vfi = GetVideoFileInfo(fileName, LocateFFmpeg(AppParams));
-    return vfi;
+    return AnalyseListedFile(fileName, AppParams.FileAnalysis, LocateMediaInfoDll(AppParams), LocateFFmpeg(AppParams));
 }
 
 QString LocaleDecimalFooter(double v, int decimals)
@@ -246,6 +239,7 @@ void TFileList::sort(int column, Qt::SortOrder order)
                      [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_idRowsValid = false;
     std::vector<int> newPos(perm.size());
     std::vector<TRow> sorted;
     sorted.reserve(m_rows.size());
@@ -272,6 +266,7 @@ bool TFileList::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
         return false;
     if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
         return false;
+    m_idRowsValid = false;
     auto first = m_rows.begin() + sourceRow;
     auto last = first + count;
     if (destinationChild < sourceRow)
@@ -302,9 +297,9 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
 
     TRow row;
     row.Key = std::move(key);
-    const TVideoFileInfo vfi = AnalyseAddedFile(full);
-    if (AppParams.FileAnalysis != faNone)
-        row.Cells = AnalysisCells(vfi);
+    row.Id = m_nextId++;
+    if (AppParams.FileAnalysis != faNone && !m_deferredAnalysis)
+        row.Cells = AnalysisCells(AnalyseAddedFile(full));
     const QString dir = FolderOf(full);
     row.Cells[colNo] = int(m_rows.size()) + 1;
     row.Cells[colActive] = Checked;
@@ -321,10 +316,45 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_keys.insert(row.Key);
+    if (m_idRowsValid)
+        m_idRows.insert(row.Id, at);
     m_rows.push_back(std::move(row));
     endInsertRows();
+    if (m_deferredAnalysis && AppParams.FileAnalysis != faNone)
+        m_deferredAnalysis(m_rows.back().Id, full);
     emit InitialFolderChanged(dir);
     emit ControlsChanged();
+    return true;
+}
+
+std::uint64_t TFileList::RowId(int row) const
+{
+    return IsValidRowIndex(row) ? m_rows[size_t(row)].Id : 0;
+}
+
+int TFileList::RowOfId(std::uint64_t id) const
+{
+    if (!m_idRowsValid) {
+        m_idRows.clear();
+        m_idRows.reserve(qsizetype(m_rows.size()));
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_idRows.insert(m_rows[i].Id, int(i));
+        m_idRowsValid = true;
+    }
+    return m_idRows.value(id, -1);
+}
+
+bool TFileList::ApplyAnalysis(std::uint64_t rowId, const TVideoFileInfo& vfi)
+{
+    const int row = RowOfId(rowId);
+    if (row < 0)
+        return false;
+    const TFileListCells cells = AnalysisCells(vfi);
+    TFileListCells& target = m_rows[size_t(row)].Cells;
+    for (int c = colDuration; c < FileListColumnCount; ++c)
+        if (c != colStatus)
+            target[size_t(c)] = cells[size_t(c)];
+    emit dataChanged(index(row, 0), index(row, FileListColumnCount - 1));
     return true;
 }
 
@@ -430,6 +460,7 @@ void TFileList::RemoveChecked()
 {
     if (m_rows.empty())
         return;
+    m_idRowsValid = false;
     if (GetNgCheckedCount() == rowCount()) {
         beginResetModel();
         m_rows.clear();
@@ -462,6 +493,7 @@ void TFileList::RemoveChecked()
 
 void TFileList::ClearFileList()
 {
+    m_idRowsValid = false;
     beginResetModel();
     m_rows.clear();
     m_keys.clear();

@@ -1,0 +1,163 @@
+#include "filelist/fileanalyser.h"
+
+#include "core/appparams.h"
+#include "encoder/ffanalysis.h"
+#include "filelist/filelist.h"
+#include "media/mediainfolib.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <exception>
+
+namespace crvn {
+
+namespace {
+
+// Tool paths are resolved on a copy: the workers must not see AppParams change under them.
+TAppParams ResolvedTools()
+{
+    TAppParams ap = AppParams;
+    LocateMediaInfoDll(ap);
+    LocateFFmpeg(ap);
+    return ap;
+}
+
+} // namespace
+
+TVideoFileInfo AnalyseListedFile(const QString& fileName, TFileAnalysis depth, const QString& mediaInfoDll,
+                                 const QString& ffmpeg)
+{
+    TVideoFileInfo vfi;
+    if (depth == faNone)
+        return vfi;
+    ReadMediaInfo(fileName, mediaInfoDll, vfi);
+    // A quick analysis that missed the video bit rate or frame rate is completed from FFmpeg's report.
+    if (depth == faFull && vfi.NumberOfVideoStreams > 0 &&
+        (vfi.VideoStreams[0].Bitrate < 1 || vfi.VideoStreams[0].FPS <= 0))
+        vfi = GetVideoFileInfo(fileName, ffmpeg);
+    return vfi;
+}
+
+TFileAnalyser::TFileAnalyser(TFileList& list, QObject* parent)
+    : QObject(parent), m_list(list), m_generation(std::make_shared<std::atomic<std::uint64_t>>(0))
+{
+    qRegisterMetaType<TVideoFileInfo>();
+    // FFmpeg runs and the library both wait on the disk as much as on a core.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+    m_list.SetDeferredAnalysis([this](std::uint64_t id, const QString& file) { Enqueue(id, file); });
+}
+
+TFileAnalyser::~TFileAnalyser()
+{
+    m_list.SetDeferredAnalysis({});
+    Cancel();
+    m_pool.waitForDone();
+}
+
+void TFileAnalyser::Enqueue(std::uint64_t rowId, const QString& fileName)
+{
+    const TAppParams tools = ResolvedTools();
+    const TFileAnalysis depth = AppParams.FileAnalysis;
+    if (depth == faNone)
+        return;
+    const std::uint64_t generation = m_generation->load();
+    auto current = m_generation;
+    ++m_pending;
+    m_pool.start([this, current, generation, rowId, fileName, depth, dll = tools.MediaInfoDll, ff = tools.ffmpeg] {
+        TVideoFileInfo vfi;
+        if (current->load() == generation) {
+            try {
+                vfi = AnalyseListedFile(fileName, depth, dll, ff);
+            } catch (const std::exception&) {
+                // FFmpeg could not be started: the row keeps empty analysis cells, as an unknown file does.
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, rowId, vfi] { Deliver(generation, rowId, vfi); }, Qt::QueuedConnection);
+    });
+}
+
+void TFileAnalyser::Deliver(std::uint64_t generation, std::uint64_t rowId, const TVideoFileInfo& vfi)
+{
+    if (generation != m_generation->load())
+        return; // counted out by Cancel
+    --m_pending;
+    if (m_list.ApplyAnalysis(rowId, vfi))
+        emit Analysed(rowId);
+    if (m_pending == 0)
+        emit Idle();
+}
+
+void TFileAnalyser::Cancel()
+{
+    ++*m_generation;
+    m_pool.clear();
+    const bool wasBusy = m_pending > 0;
+    m_pending = 0;
+    if (wasBusy)
+        emit Idle();
+}
+
+bool TFileAnalyser::WaitForIdle(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_pending > 0 && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_pending == 0;
+}
+
+TLatestAnalysis::TLatestAnalysis(QObject* parent)
+    : QObject(parent), m_ticket(std::make_shared<std::atomic<std::uint64_t>>(0))
+{
+    qRegisterMetaType<TVideoFileInfo>();
+    m_pool.setMaxThreadCount(2);
+}
+
+TLatestAnalysis::~TLatestAnalysis()
+{
+    ++*m_ticket;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TLatestAnalysis::Request(const QString& fileName)
+{
+    const std::uint64_t ticket = ++*m_ticket;
+    m_pool.clear(); // older requests not started yet are void anyway
+    if (fileName.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    const QString ffmpeg = ResolvedTools().ffmpeg;
+    auto current = m_ticket;
+    m_pool.start([this, current, ticket, fileName, ffmpeg] {
+        if (current->load() != ticket)
+            return;
+        TVideoFileInfo vfi;
+        try {
+            vfi = GetVideoFileInfo(fileName, ffmpeg);
+        } catch (const std::exception&) {
+            vfi.FileName = fileName;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, current, ticket, fileName, vfi] {
+                if (current->load() != ticket)
+                    return;
+                m_busy = false;
+                emit Finished(fileName, vfi);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TLatestAnalysis::Busy() const
+{
+    return m_busy;
+}
+
+} // namespace crvn

@@ -318,6 +318,8 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     m_keys.insert(row.Key);
     if (m_idRowsValid)
         m_idRows.insert(row.Id, at);
+    if (m_totalsValid)
+        AddToTotals(row.Cells, 1);
     m_rows.push_back(std::move(row));
     endInsertRows();
     if (m_deferredAnalysis && AppParams.FileAnalysis != faNone)
@@ -351,9 +353,13 @@ bool TFileList::ApplyAnalysis(std::uint64_t rowId, const TVideoFileInfo& vfi)
         return false;
     const TFileListCells cells = AnalysisCells(vfi);
     TFileListCells& target = m_rows[size_t(row)].Cells;
+    if (m_totalsValid)
+        AddToTotals(target, -1);
     for (int c = colDuration; c < FileListColumnCount; ++c)
         if (c != colStatus)
             target[size_t(c)] = cells[size_t(c)];
+    if (m_totalsValid)
+        AddToTotals(target, 1);
     emit dataChanged(index(row, 0), index(row, FileListColumnCount - 1));
     return true;
 }
@@ -377,7 +383,7 @@ QString TFileList::GetNgDirectory(int row) const
 
 int TFileList::GetNgCheckedCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const TRow& r) { return Checked(r.Cells[colActive]); }));
+    return Totals().Checked;
 }
 
 TGridInfo TFileList::GetGridInfo(const QList<int>& selectedRows) const
@@ -412,6 +418,7 @@ void TFileList::SetCell(int row, int column, const QVariant& value)
     if (!IsValidRowIndex(row) || column < 0 || column >= FileListColumnCount)
         return;
     m_rows[size_t(row)].Cells[size_t(column)] = value;
+    m_totalsValid = false;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
 }
@@ -441,6 +448,7 @@ void TFileList::RenumNg()
 
 void TFileList::SetAllChecks(const std::function<bool(bool)>& newState)
 {
+    m_totalsValid = false;
     for (TRow& r : m_rows)
         r.Cells[colActive] = newState(r.Cells[colActive].toBool());
     EmitColumnChanged(colActive);
@@ -449,6 +457,7 @@ void TFileList::SetAllChecks(const std::function<bool(bool)>& newState)
 
 void TFileList::SetSelectedChecks(const QList<int>& rows, bool checked)
 {
+    m_totalsValid = false;
     for (int r : rows)
         if (IsValidRowIndex(r))
             m_rows[size_t(r)].Cells[colActive] = checked;
@@ -461,6 +470,7 @@ void TFileList::RemoveChecked()
     if (m_rows.empty())
         return;
     m_idRowsValid = false;
+    m_totalsValid = false;
     if (GetNgCheckedCount() == rowCount()) {
         beginResetModel();
         m_rows.clear();
@@ -494,6 +504,7 @@ void TFileList::RemoveChecked()
 void TFileList::ClearFileList()
 {
     m_idRowsValid = false;
+    m_totalsValid = false;
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
@@ -509,42 +520,59 @@ void TFileList::ClearFooter()
     emit FooterChanged();
 }
 
+namespace {
+constexpr std::array<int, 4> FooterSumColumns{colSize, colDuration, colVideoStreamSize, colAudioStreamSize};
+constexpr std::array<int, 4> FooterAvgColumns{colVideoBitrate, colVideoFPS, colVideoBpp, colAudioBitrate};
+} // namespace
+
+void TFileList::AddToTotals(const TFileListCells& cells, int sign) const
+{
+    if (!Checked(cells[colActive]))
+        return;
+    m_totals.Checked += sign;
+    for (size_t i = 0; i < FooterSumColumns.size(); ++i)
+        m_totals.Sums[i] += sign * Num(cells[size_t(FooterSumColumns[i])]);
+    for (size_t i = 0; i < FooterAvgColumns.size(); ++i) {
+        const double v = Num(cells[size_t(FooterAvgColumns[i])]);
+        if (v > 0) {
+            m_totals.AvgSums[i] += sign * v;
+            m_totals.AvgCounts[i] += sign;
+        }
+    }
+}
+
+const TFileList::TTotals& TFileList::Totals() const
+{
+    // Kept up to date while rows are appended or analysed; anything else recounts once, here.
+    if (!m_totalsValid) {
+        m_totals = {};
+        for (const TRow& r : m_rows)
+            AddToTotals(r.Cells, 1);
+        m_totalsValid = true;
+    }
+    return m_totals;
+}
+
 void TFileList::CalcFooter()
 {
     for (QString& f : m_footer)
         f.clear();
     if (!m_rows.empty()) {
+        const TTotals& t = Totals();
         m_footer[colNo] = IntToStrSep(rowCount());
-        m_footer[colActive] = IntToStrSep(GetNgCheckedCount());
-        constexpr std::array<int, 4> sumCols{colSize, colDuration, colVideoStreamSize, colAudioStreamSize};
-        constexpr std::array<int, 4> avgCols{colVideoBitrate, colVideoFPS, colVideoBpp, colAudioBitrate};
-        std::array<double, 4> sums{};
-        std::array<double, 4> avgSums{};
-        std::array<int, 4> avgCounts{};
-        for (const TRow& r : m_rows) {
-            if (!Checked(r.Cells[colActive]))
+        m_footer[colActive] = IntToStrSep(t.Checked);
+        for (size_t i = 0; i < FooterSumColumns.size(); ++i) {
+            if (t.Sums[i] <= 0)
                 continue;
-            for (size_t i = 0; i < sumCols.size(); ++i)
-                sums[i] += Num(r.Cells[size_t(sumCols[i])]);
-            for (size_t i = 0; i < avgCols.size(); ++i) {
-                const double v = Num(r.Cells[size_t(avgCols[i])]);
-                if (v > 0) {
-                    avgSums[i] += v;
-                    ++avgCounts[i];
-                }
-            }
+            const int col = FooterSumColumns[i];
+            m_footer[size_t(col)] =
+                col == colDuration ? MsToTimeStrSec(Round(t.Sums[i])) : GetFileSizeStr(Round(t.Sums[i]));
         }
-        for (size_t i = 0; i < sumCols.size(); ++i) {
-            if (sums[i] <= 0)
+        for (size_t i = 0; i < FooterAvgColumns.size(); ++i) {
+            if (t.AvgSums[i] <= 0 || t.AvgCounts[i] <= 0)
                 continue;
-            m_footer[size_t(sumCols[i])] =
-                sumCols[i] == colDuration ? MsToTimeStrSec(Round(sums[i])) : GetFileSizeStr(Round(sums[i]));
-        }
-        for (size_t i = 0; i < avgCols.size(); ++i) {
-            if (avgSums[i] <= 0)
-                continue;
-            m_footer[size_t(avgCols[i])] =
-                LocaleDecimalFooter(avgSums[i] / avgCounts[i], avgCols[i] == colVideoBpp ? 3 : 2);
+            const int col = FooterAvgColumns[i];
+            m_footer[size_t(col)] = LocaleDecimalFooter(t.AvgSums[i] / t.AvgCounts[i], col == colVideoBpp ? 3 : 2);
         }
     }
     emit FooterChanged();

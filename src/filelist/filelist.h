@@ -149,6 +149,17 @@ private:
         std::uint64_t Id = 0;
     };
 
+    /// Footer totals and the checked count over the checked rows.
+    struct TTotals
+    {
+        int Checked = 0;
+        std::array<double, 4> Sums{};
+        std::array<double, 4> AvgSums{};
+        std::array<int, 4> AvgCounts{};
+    };
+    const TTotals& Totals() const;
+    void AddToTotals(const TFileListCells& cells, int sign) const;
+
     void SetAllChecks(const std::function<bool(bool)>& newState);
     void SetSelectedChecks(const QList<int>& rows, bool checked);
     int AddPaths(const QStringList& paths);
@@ -162,6 +173,8 @@ private:
     std::uint64_t m_nextId = 1;
     mutable QHash<std::uint64_t, int> m_idRows; ///< id -> row, rebuilt after the order changed
     mutable bool m_idRowsValid = true;
+    mutable TTotals m_totals;
+    mutable bool m_totalsValid = true;
 };
 
 } // namespace crvn

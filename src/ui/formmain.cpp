@@ -1,6 +1,7 @@
 #include "ui/formmain.h"
 
 #include "core/appparams.h"
+#include "core/eventpump.h"
 #include "core/version.h"
 #include "filelist/fileanalyser.h"
 #include "lang/appstrings.h"
@@ -70,6 +71,16 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     RunStartup(st);
     AppParams.MonospaceFont = TFontParams{MonospaceFont().family(), MonospaceFont().pointSize()};
 
+    // Long work on the window thread (adding folders, the batch) lets events through every few files or lines;
+    // letting them through at most every 40 ms keeps the window responsive without repainting it hundreds of
+    // times a second.
+    m_pumpClock.start();
+    SetEventPump([this] {
+        if (m_pumpClock.elapsed() < 40)
+            return;
+        QCoreApplication::processEvents();
+        m_pumpClock.restart();
+    });
     m_analyser = new TFileAnalyser(m_list, this);
     m_trackAnalysis = new TLatestAnalysis(this);
     m_conversion = new TConversion(*this, this);
@@ -90,6 +101,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
 TFormMain::~TFormMain()
 {
     UnsubscribeLangChange(TLangWindow::Main);
+    SetEventPump({});
     // The analyses end before the list they write to.
     delete m_analyser;
     m_analyser = nullptr;

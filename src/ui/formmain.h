@@ -7,6 +7,7 @@
 #include "settings/settingsfile.h"
 #include "ui/conversion.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QTimer>
@@ -121,6 +122,7 @@ private:
     bool m_closed = false;
     QString m_dialogDir;
     QTimer m_refreshTimer;
+    QElapsedTimer m_pumpClock;
 
     QHash<QString, QAction*> m_actions;
     QToolBar* m_tbMain = nullptr;

@@ -143,13 +143,14 @@ TPanelFileGrid::TPanelFileGrid(TFileList& list, QWidget* parent) : QWidget(paren
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(234, 234, 234); }"));
 
     QPalette pal = m_view->palette();
     pal.setColor(QPalette::Active, QPalette::Highlight, QColor(186, 214, 199));
     pal.setColor(QPalette::Inactive, QPalette::Highlight, QColor(223, 236, 228));
     pal.setColor(QPalette::HighlightedText, Qt::black);
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    // The grid lines take the palette's mid colour (a style sheet would slow every cell's drawing).
+    pal.setColor(QPalette::Mid, QColor(234, 234, 234));
     m_view->setPalette(pal);
 
     QHeaderView* h = m_view->horizontalHeader();

@@ -470,7 +470,6 @@ void TFileList::RemoveChecked()
     if (m_rows.empty())
         return;
     m_idRowsValid = false;
-    m_totalsValid = false;
     if (GetNgCheckedCount() == rowCount()) {
         beginResetModel();
         m_rows.clear();
@@ -491,10 +490,12 @@ void TFileList::RemoveChecked()
             for (int i = first; i <= r; ++i)
                 m_keys.remove(m_rows[size_t(i)].Key);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
+            m_totalsValid = false;
             endRemoveRows();
             r = first - 1;
         }
     }
+    m_totalsValid = false;
     if (m_rows.empty())
         emit IconsCleared();
     emit ControlsChanged();

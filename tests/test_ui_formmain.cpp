@@ -105,6 +105,13 @@ private:
     std::unique_ptr<TFormMain> m_shared; // one window for the command table's rows
     QString AppFolder() const { return m_app->path(); }
     QString Ini() const { return AppFolder() + QStringLiteral("/corvana.ini"); }
+    /// c000.mkv (wide), c001.mp4, c002.mkv ...: a row's extension tells which clip it is.
+    void MakeCopies(const QString& dir, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            QFile::copy(i % 2 ? m_clip : m_clipHd,
+                        QStringLiteral("%1/c%2.%3").arg(dir).arg(i, 3, 10, QLatin1Char('0')).arg(i % 2 ? "mp4" : "mkv"));
+    }
 };
 
 void TestFormMain::initTestCase()
@@ -479,9 +486,7 @@ void TestFormMain::checkMarkCommandsAndStates()
 void TestFormMain::clearWhileAnalysing()
 {
     QTemporaryDir dir;
-    for (int i = 0; i < 200; ++i)
-        QFile::copy(i % 2 ? m_clip : m_clipHd, dir.filePath(QStringLiteral("c%1.%2").arg(i, 3, 10, QLatin1Char('0'))
-                                                                .arg(i % 2 ? "mp4" : "mkv")));
+    MakeCopies(dir.path(), 200);
     TFormMain w;
     AppParams.FileAnalysis = faQuick;
     Ask::QueueAnswer(dir.path());
@@ -503,9 +508,7 @@ void TestFormMain::clearWhileAnalysing()
 void TestFormMain::removeWhileAnalysingKeepsRowsRight()
 {
     QTemporaryDir dir;
-    for (int i = 0; i < 60; ++i)
-        QFile::copy(i % 2 ? m_clip : m_clipHd, dir.filePath(QStringLiteral("c%1.%2").arg(i, 3, 10, QLatin1Char('0'))
-                                                                .arg(i % 2 ? "mp4" : "mkv")));
+    MakeCopies(dir.path(), 60);
     TFormMain w;
     AppParams.FileAnalysis = faQuick;
     w.AddDroppedPaths({dir.path()});

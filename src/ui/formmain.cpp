@@ -380,36 +380,32 @@ void TFormMain::InitControls()
     m_updatingControls = wasUpdating;
 }
 
+void TFormMain::SetWindowLocked(bool locked)
+{
+    m_lock.Locked = locked;
+    for (QWidget* w : {static_cast<QWidget*>(m_tbMain), static_cast<QWidget*>(m_grid->View()),
+                       static_cast<QWidget*>(m_output)})
+        w->setEnabled(!locked);
+    m_settings->SetLocked(locked);
+    for (QAction* a : std::as_const(m_actions))
+        a->setEnabled(!locked);
+    for (int c = 0; c < GridColumnCount; ++c)
+        if (QAction* a = m_grid->ColumnAction(c))
+            a->setEnabled(!locked);
+    // The Esc key keeps what the settings file says, also after a conversion.
+    m_actions.value(QStringLiteral("actEsc"))->setEnabled(m_lock.EscEnabled());
+    InitControls();
+}
+
 void TFormMain::DisableAll()
 {
     crvn::DisableAll(m_lock);
-    for (QWidget* w : {static_cast<QWidget*>(m_tbMain), static_cast<QWidget*>(m_grid->View()),
-                       static_cast<QWidget*>(m_output)})
-        w->setEnabled(false);
-    m_settings->SetLocked(true);
-    for (QAction* a : std::as_const(m_actions))
-        a->setEnabled(false);
-    for (int c = 0; c < GridColumnCount; ++c)
-        if (QAction* a = m_grid->ColumnAction(c))
-            a->setEnabled(false);
-    InitControls();
+    SetWindowLocked(true);
 }
 
 void TFormMain::EnableAll()
 {
-    m_lock.Locked = false;
-    for (QWidget* w : {static_cast<QWidget*>(m_tbMain), static_cast<QWidget*>(m_grid->View()),
-                       static_cast<QWidget*>(m_output)})
-        w->setEnabled(true);
-    m_settings->SetLocked(false);
-    for (QAction* a : std::as_const(m_actions))
-        a->setEnabled(true);
-    for (int c = 0; c < GridColumnCount; ++c)
-        if (QAction* a = m_grid->ColumnAction(c))
-            a->setEnabled(true);
-    // The Esc key keeps what the settings file says, also after a conversion.
-    m_actions.value(QStringLiteral("actEsc"))->setEnabled(m_lock.EscEnabled());
-    InitControls();
+    SetWindowLocked(false);
 }
 
 void TFormMain::LockWindow(bool locked)

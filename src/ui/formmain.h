@@ -93,6 +93,7 @@ private:
     void ApplyStartup(const struct TStartup& st);
     void CreateSecondaryWindows();
     void ScheduleInitControls();
+    void SetWindowLocked(bool locked);
     void OnRowSelected(int row);
     TSettingsBinding SettingsBinding(TMainSettings& main, EncoderSettings& es);
 

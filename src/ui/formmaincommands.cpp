@@ -56,6 +56,16 @@ QString FileListFilter(const QString& caption)
     return DialogFilter(caption + QStringLiteral("|*.lst"));
 }
 
+/// Runs a file operation of the list; a failure (unreadable or unwritable file) becomes a message.
+template <class F> void Reported(QWidget* parent, F&& operation)
+{
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        Ask::Message(parent, QMessageBox::Warning, QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void OpenUrl(const QString& url)
 {
     QDesktopServices::openUrl(QUrl(url));
@@ -227,12 +237,8 @@ void TFormMain::AddFolderDialog()
 
 void TFormMain::AddDroppedPaths(const QStringList& paths)
 {
-    try {
-        m_list.AddDroppedItems(paths);
-    } catch (const std::exception& e) {
-        // An unreadable ".lst" file: the paths before it stay added.
-        Ask::Message(this, QMessageBox::Warning, QString::fromLocal8Bit(e.what()));
-    }
+    // An unreadable ".lst" file is reported; the paths before it stay added.
+    Reported(this, [&] { m_list.AddDroppedItems(paths); });
     InitControls();
 }
 
@@ -243,11 +249,7 @@ void TFormMain::LoadFileListDialog()
     if (file.isEmpty())
         return;
     UpdateInitialFolders(QFileInfo(file).absolutePath());
-    try {
-        m_list.LoadFileList(file);
-    } catch (const std::exception& e) {
-        Ask::Message(this, QMessageBox::Warning, QString::fromLocal8Bit(e.what()));
-    }
+    Reported(this, [&] { m_list.LoadFileList(file); });
     InitControls();
 }
 
@@ -259,11 +261,7 @@ void TFormMain::SaveFileListDialog()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".lst");
-    try {
-        m_list.SaveFileList(file);
-    } catch (const std::exception& e) {
-        Ask::Message(this, QMessageBox::Warning, QString::fromLocal8Bit(e.what()));
-    }
+    Reported(this, [&] { m_list.SaveFileList(file); });
 }
 
 void TFormMain::ExploreDirectory()

@@ -7,6 +7,7 @@
 #include "filelist/fileanalyser.h"
 #include "filelist/filelist.h"
 #include "lang/appstrings.h"
+#include "lang/langswitch.h"
 #include "ui/formmain.h"
 #include "ui/panelfilegrid.h"
 #include "ui/uiutil.h"
@@ -89,6 +90,7 @@ private slots:
     void firstStartDefaultsAndClose();
     void startupReadsSettingsAndCloseWritesThem();
     void argumentsAreAdded();
+    void languageSwitchRetitles();
     void addedFilesShowTextsAndFooter();
     void dropsFilesFolderAndList();
     void addFilesDialog();
@@ -291,6 +293,20 @@ void TestFormMain::startupReadsSettingsAndCloseWritesThem()
     QCOMPARE(ReadIni(Ini(), QStringLiteral("cbOutputExists")), QStringLiteral("2"));
     QCOMPARE(ReadIni(Ini(), QStringLiteral("MyOwnKey")), QStringLiteral("kept"));
     QVERIFY(QFile::exists(AppFolder() + QStringLiteral("/profiles/__Last.ini")));
+}
+
+void TestFormMain::languageSwitchRetitles()
+{
+    TFormMain w;
+    QVERIFY(SwitchLanguage(QStringLiteral("Deutsch")));
+    QCOMPARE(w.Action(QStringLiteral("actConvert"))->text(), QStringLiteral("Markierte Dateien konvertieren"));
+    QCOMPARE(w.findChild<QMenu*>(QStringLiteral("mnuFile"))->title(), QStringLiteral("Datei"));
+    QCOMPARE(w.FileList().headerData(colFileName, Qt::Horizontal).toString(), QLatin1Char(' ') + AppStrings.Main.colFile);
+    QCOMPARE(w.Action(QStringLiteral("actColDirectoryVisible"))->text(), AppStrings.Main.colDirectory);
+    QCOMPARE(w.findChild<QToolButton*>(QStringLiteral("btnConvert"))->text(), AppStrings.Main.btnConvert);
+    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("cbOutputExists"))->itemText(0),
+             AppStrings.Main.cbOutputExists_Rename);
+    QVERIFY(AppStrings.Main.cbOutputExists_Rename != QLatin1String("Rename file"));
 }
 
 void TestFormMain::argumentsAreAdded()

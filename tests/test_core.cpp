@@ -1,5 +1,6 @@
 // The application context, INI files, text helpers, the shared tools search and checksums.
 
+#include "core/appfolders.h"
 #include "core/appparams.h"
 #include "core/inifile.h"
 #include "core/textcodec.h"
@@ -34,6 +35,8 @@ private slots:
     void normalizeDir_data();
     void normalizeDir();
     void initAppParams();
+    void appFolders_data();
+    void appFolders();
     void locateTools();
 
     void iniRead();
@@ -188,6 +191,63 @@ void TestCore::initAppParams()
     QVERIFY(ap.OverwritePrompt && ap.DragAcceptDirectories && ap.OpenFileAfterIconClick && ap.ScrollProgressToBottom);
     QVERIFY(!ap.KeepFileDates && ap.LogDir.isEmpty() && ap.LanguageIni.isEmpty());
     QVERIFY(!AppDir().endsWith(QLatin1Char('/')));
+}
+
+void TestCore::appFolders_data()
+{
+    // Paths relative to a temporary folder; "xdg" stands for $XDG_CONFIG_HOME/corvana.
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QStringList>("folders"); // made before the call
+    QTest::addColumn<bool>("readOnly");       // appDir loses its write bits
+    QTest::addColumn<QString>("shipped");
+    QTest::addColumn<QString>("config");
+    QTest::newRow("portable") << "app" << QStringList{"app/lang", "share/corvana"} << false << "app" << "app";
+    QTest::newRow("portable, first start") << "app" << QStringList{"app"} << false << "app" << "app";
+    QTest::newRow("portable, read-only") << "app" << QStringList{"app/profiles"} << true << "app" << "xdg";
+    QTest::newRow("installed") << "usr/bin" << QStringList{"usr/bin", "usr/share/corvana/lang"} << false
+                               << "usr/share/corvana" << "xdg";
+    QTest::newRow("installed, read-only") << "usr/bin" << QStringList{"usr/bin", "usr/share/corvana"} << true
+                                          << "usr/share/corvana" << "xdg";
+    QTest::newRow("bin without share") << "usr/bin" << QStringList{"usr/bin", "usr/share"} << false << "usr/bin"
+                                       << "usr/bin";
+}
+
+// Read-only is the owner write bit, so the answer is the same when the tests run as root.
+void TestCore::appFolders()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QStringList, folders);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, shipped);
+    QFETCH(QString, config);
+    QTemporaryDir dir;
+    const QString xdg = dir.filePath(QStringLiteral("config"));
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg));
+    for (const QString& f : folders)
+        QVERIFY(QDir().mkpath(dir.filePath(f)));
+    const QString app = dir.filePath(appDir);
+    const auto rw = QFile::permissions(app);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(app, rw & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                  QFile::WriteOther)));
+    const auto where = [&](const QString& rel) { return rel == "xdg" ? xdg + "/corvana" : dir.filePath(rel); };
+
+    QCOMPARE(IsReadOnlyFolder(app), readOnly);
+    QCOMPARE(AppFoldersOf(app), (TAppFolders{where(shipped), where(config)}));
+
+    SetAppDirOverride(app);
+    TAppParams ap;
+    InitAppParams(ap);
+    SetAppDirOverride({});
+    QFile::setPermissions(app, rw);
+    qputenv("XDG_CONFIG_HOME", oldXdg);
+    QCOMPARE(ap.LangDir, where(shipped) + "/lang");
+    QCOMPARE(ap.FourccTagsFile, where(shipped) + "/data/fourcc_video_tags.txt");
+    QCOMPARE(ap.ShippedProfilesDir, where(shipped) + "/profiles");
+    QCOMPARE(ap.IniName, where(config) + "/corvana.ini");
+    QCOMPARE(ap.LastProfileFile, where(config) + "/profiles/__Last.ini");
+    QCOMPARE(ap.ToolsDir, where(shipped) + "/tools");
 }
 
 void TestCore::locateTools()

@@ -164,6 +164,7 @@ private slots:
     void quickSortPlacesEqualKeys_data();
     void quickSortPlacesEqualKeys();
     void getProfiles();
+    void userAndShippedProfiles();
     void entryColors_data();
     void entryColors();
     void shadeColor();
@@ -335,6 +336,32 @@ void TestProfiles::getProfiles()
     const QStringList none = GetProfiles(ParamsFor(dir.filePath("missing")), list);
     QCOMPARE(none.size(), 2);
     QVERIFY(list.empty());
+}
+
+// An installed program: the user's folder and the shipped one are listed together, the user's copy wins.
+void TestProfiles::userAndShippedProfiles()
+{
+    QTemporaryDir dir;
+    TAppParams ap = ParamsFor(dir.filePath("user"));
+    ap.ShippedProfilesDir = dir.filePath("shipped");
+    WriteProfile(dir.filePath("user/mine.ini"), ProfileText("SortIndex=3\nDisplayName=Mine"));
+    WriteProfile(dir.filePath("user/dvd.ini"), ProfileText("SortIndex=1\nDisplayName=My DVD"));
+    WriteProfile(dir.filePath("user/__Last.ini"), ProfileText(""));
+    WriteProfile(dir.filePath("shipped/dvd.ini"), ProfileText("SortIndex=1\nDisplayName=Shipped DVD"));
+    WriteProfile(dir.filePath("shipped/small.ini"), ProfileText("SortIndex=2\nDisplayName=Small"));
+    WriteProfile(dir.filePath("shipped/__Last.ini"), ProfileText("SortIndex=0"));
+
+    AppStrings.SetEN();
+    std::vector<TProfileInfo> list;
+    const QStringList entries = GetProfiles(ap, list);
+    QCOMPARE(entries.mid(2), (QStringList{"My DVD", "Small", "Mine"}));
+    QCOMPARE(ProfileForEntry(2, ap, list).FileName, dir.filePath("user/dvd.ini"));
+    QCOMPARE(ProfileForEntry(3, ap, list).FileName, dir.filePath("shipped/small.ini"));
+    QCOMPARE(ProfileForEntry(4, ap, list).FileName, dir.filePath("user/mine.ini"));
+
+    // Portable: one folder, listed once.
+    ap.ShippedProfilesDir = ap.ProfilesDir + QLatin1Char('/');
+    QCOMPARE(GetProfiles(ap, list).mid(2), (QStringList{"My DVD", "Mine"}));
 }
 
 void TestProfiles::entryColors_data()

@@ -7,6 +7,8 @@
 #include "ui/uiutil.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +19,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QString::fromLatin1(crvn::AppVersion));
     // The secondary windows and the tray keep no process alive: the main window's close ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Windows and the tray take this icon; the PNG sizes need no SVG module at run time.
+    QIcon icon;
+    for (const QString& png : QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("corvana-*.png")}))
+        icon.addFile(QStringLiteral(":/icons/") + png);
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvana"));
 
     crvn::TMessageBoxNotifier notifier;
     crvn::SetNotifier(&notifier);

@@ -1,5 +1,6 @@
 #include "core/appparams.h"
 
+#include "core/appfolders.h"
 #include "core/sharedtool.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@ namespace crvn {
 
 TAppParams AppParams;
 int DefaultVideoCodecIndex = 0;
-QString ShortcutFileName;
+QString ShortcutFileName = QStringLiteral("Corvana.desktop");
 bool FirstRun = false;
 
 namespace {
@@ -47,22 +48,23 @@ void InitAppParams(TAppParams& ap)
 {
     ap = TAppParams{};
     const QString appDir = AppDir();
+    const TAppFolders folders = AppFoldersOf(appDir);
     ap.DeleteIncomplete = false;
     ap.OverwritePrompt = true;
     ap.LanguageIni.clear();
-    ap.ToolsDir = appDir + QStringLiteral("/tools");
+    ap.ToolsDir = folders.Shipped + QStringLiteral("/tools");
     ap.ffmpeg = ap.ToolsDir + QLatin1String(FFmpegRelPath);
     ap.MediaInfoDll = ap.ToolsDir + QLatin1String(MediaInfoRelPath);
-    ap.LangDir = appDir + QStringLiteral("/lang");
-    ap.DataDir = appDir + QStringLiteral("/data");
-    ap.DirListFile = appDir + QStringLiteral("/directories.txt");
+    ap.LangDir = folders.Shipped + QStringLiteral("/lang");
+    ap.DataDir = folders.Shipped + QStringLiteral("/data");
+    ap.DirListFile = folders.Config + QStringLiteral("/directories.txt");
     ap.LastDir = appDir;
-    ap.IniName = appDir + QStringLiteral("/corvana.ini");
+    ap.IniName = folders.Config + QStringLiteral("/corvana.ini");
     ap.LnkShortName.clear();
     ap.FourccTagsFile = ap.DataDir + QStringLiteral("/fourcc_video_tags.txt");
     ap.AudioBitratesTxt = ap.DataDir + QStringLiteral("/audio_bitrates.txt");
     ap.ResolutionTxt = ap.DataDir + QStringLiteral("/resolutions.txt");
-    ap.ProfilesDir = appDir + QStringLiteral("/profiles");
+    ap.ProfilesDir = folders.Config + QStringLiteral("/profiles");
     ap.LastProfileFile = ap.ProfilesDir + QStringLiteral("/__Last.ini");
     ap.LogDir.clear();
     ap.ColorProgressDark = 0x683F2D;
@@ -75,6 +77,7 @@ void InitAppParams(TAppParams& ap)
     ap.MonospaceFont = TFontParams{};
     ap.ScrollProgressToBottom = true;
     ap.KeepFileDates = false;
+    ap.ShippedProfilesDir = folders.Shipped + QStringLiteral("/profiles");
 }
 
 namespace {

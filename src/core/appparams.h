@@ -37,6 +37,8 @@ struct TAppParams
     TFontParams MonospaceFont;
     bool ScrollProgressToBottom = false;
     bool KeepFileDates = false;
+    /// The shipped profiles; differs from ProfilesDir when the user's files live apart from the program.
+    QString ShippedProfilesDir;
 };
 
 /// The one program-wide context.

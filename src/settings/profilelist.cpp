@@ -194,15 +194,28 @@ QStringList GetProfiles(const TAppParams& ap, std::vector<TProfileInfo>& list, c
     list.clear();
     QStringList entries{texts.cbProfile_TheLastSessionSettings, texts.cbProfile_DefaultSettings};
 
-    QStringList files;
-    const QDir dir(ap.ProfilesDir);
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::NoSort))
-        files << fi.absoluteFilePath();
-    std::sort(files.begin(), files.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    for (const QString& f : files) {
+    const auto iniFiles = [](const QString& folder) {
+        QStringList files;
+        for (const QFileInfo& fi :
+             QDir(folder).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::NoSort))
+            files << fi.absoluteFilePath();
+        std::sort(files.begin(), files.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        return files;
+    };
+    for (const QString& f : iniFiles(ap.ProfilesDir)) {
         if (f != ap.LastProfileFile)
             AP_AddProfile(f, list);
+    }
+    if (!ap.ShippedProfilesDir.isEmpty() && QDir::cleanPath(ap.ShippedProfilesDir) != QDir::cleanPath(ap.ProfilesDir)) {
+        const QDir own(ap.ProfilesDir);
+        for (const QString& f : iniFiles(ap.ShippedProfilesDir)) {
+            const QString name = QFileInfo(f).fileName();
+            if (own.exists(name) || name == QFileInfo(ap.LastProfileFile).fileName())
+                continue;
+            if (AP_AddProfile(f, list))
+                list.back().Folder = QFileInfo(f).absolutePath();
+        }
     }
     SortProfileList(list);
     for (const TProfileInfo& p : list)
@@ -221,7 +234,8 @@ TProfileChoice ProfileForEntry(int entry, const TAppParams& ap, const std::vecto
     std::size_t k = std::size_t(entry - 2);
     if (k >= list.size())
         k = 0;
-    return {TProfileChoice::LoadFile, ap.ProfilesDir + QLatin1Char('/') + list[k].ShortFileName};
+    const QString& folder = list[k].Folder.isEmpty() ? ap.ProfilesDir : list[k].Folder;
+    return {TProfileChoice::LoadFile, folder + QLatin1Char('/') + list[k].ShortFileName};
 }
 
 int ProfileEntryOf(const QString& shortFileName, const std::vector<TProfileInfo>& list)

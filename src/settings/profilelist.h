@@ -15,12 +15,13 @@ namespace crvn {
 /// One listed profile.
 struct TProfileInfo
 {
-    QString ShortFileName; ///< file name with extension; the file lies in ProfilesDir
+    QString ShortFileName; ///< file name with extension; the file lies in Folder
     QString DisplayName;   ///< may hold the escapes "\n" and "\t"
     double SortIndex = -1;
     QString ProfileType; ///< kept for the file format; nothing fills it
     TColor BgColor = 0xFFFFFF;
     TColor FontColor = 0xFFFFFF;
+    QString Folder; ///< empty: ProfilesDir; else the shipped profiles' folder
     bool operator==(const TProfileInfo&) const = default;
 };
 
@@ -41,6 +42,7 @@ void SortProfileList(std::vector<TProfileInfo>& list);
 QString ExpandDisplayName(const QString& displayName);
 
 /// Rebuilds the list from the "*.ini" files directly in ap.ProfilesDir (the last-session profile left out) and
+/// in ap.ShippedProfilesDir when that is another folder (a user's file of the same name hides the shipped one), and
 /// returns the combo box entries: the last session, the encoder defaults, then one per listed profile. The
 /// window selects entry 0, which loads nothing.
 QStringList GetProfiles(const TAppParams& ap = AppParams, std::vector<TProfileInfo>& list = ProfileList,

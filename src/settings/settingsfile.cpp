@@ -432,6 +432,7 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
     if (!b.App)
         return false;
     try {
+        QDir().mkpath(QFileInfo(b.App->IniName).absolutePath()); // the user's config folder may be new
         IniFile ini(b.App->IniName);
         // A file that exists but cannot be read would be replaced by our keys alone: keep it instead.
         if (!ini.loaded() && QFileInfo::exists(b.App->IniName))

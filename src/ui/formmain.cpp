@@ -48,7 +48,8 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
 
 QIcon AppIcon()
 {
-    return ThemeIcon("video-x-generic", QStyle::SP_MediaPlay);
+    const QIcon icon = QApplication::windowIcon();
+    return icon.availableSizes().isEmpty() ? ThemeIcon("video-x-generic", QStyle::SP_MediaPlay) : icon;
 }
 
 } // namespace
@@ -325,6 +326,12 @@ void TFormMain::CreateSecondaryWindows()
     m_formAbout = new TFormAbout(this);
     m_formProgress = new TFormProgress(this);
     m_formOptions = new TFormOptions(this);
+    m_formOptions->SetGridAccess([this] { return GridLayout(); }, [this](const TGridLayout& g) { ApplyGridLayout(g); });
+    // A column shown or hidden from a menu shows in the options window at once.
+    connect(m_grid, &TPanelFileGrid::ColumnVisibilityChanged, m_formOptions, [this] {
+        if (m_formOptions->isVisible())
+            m_formOptions->InitControls();
+    });
     m_formFileInfo = new TFormFileInfo(this);
     m_formErrors = new TFormErrors(this);
     m_formCmdLine = new TFormCmdLine(this);

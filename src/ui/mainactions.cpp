@@ -42,7 +42,7 @@ const std::array<TMainActionDef, 38> MainActionDefs{{
     {"actLoadSelectedProfile", MAIN_TEXT(actLoadSelectedProfile), ""},
     {"actSetDefaultEncoderSettings", MAIN_TEXT(actSetDefaultEncoderSettings), ""},
     {"actToolsInfo", MAIN_TEXT(actToolsInfo), "Ctrl+Shift+I"},
-    {"actHelp", FIXED_TEXT("Help"), "F1"},
+    {"actHelp", MAIN_TEXT(mnuHelp), "F1"}, // the same word as the menu
     {"actGoToHomePage", MAIN_TEXT(actGoToHomePage), ""},
     {"actGoToDonation", [] { return AppStrings.About.Donation; }, ""},
     {"actGoToFacebook", FIXED_TEXT("Facebook"), ""},

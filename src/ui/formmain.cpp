@@ -508,6 +508,18 @@ void TFormMain::closeEvent(QCloseEvent* event)
     emit Closed();
 }
 
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    InitControls();
+}
+
+void TFormMain::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    InitControls();
+}
+
 void TFormMain::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData()->hasUrls())

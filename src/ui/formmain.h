@@ -80,6 +80,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// The tray command's caption follows the window's visibility.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

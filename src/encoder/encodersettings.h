@@ -83,6 +83,8 @@ struct TEncoderParams
     bool chConvertColors = false;
     int cbConvertColors = 0; ///< 0 grayscale, 1 sepia
     QString meParams;        ///< extra FFmpeg parameters, one or more lines
+
+    bool operator==(const TEncoderParams&) const = default;
 };
 
 /// The encoder settings and, beside them, the job options that govern a whole batch (kept in the settings
@@ -94,6 +96,8 @@ struct EncoderSettings : TEncoderParams
     int cbOutputExists = 0;      ///< 0 rename, 1 overwrite, 2 skip
     int cbAfterConversion = 0;   ///< 0 nothing, 1 close the program, 2 power off
     bool chKeepDates = false;
+
+    bool operator==(const EncoderSettings&) const = default;
 };
 
 /// Puts every encoder setting (not the job options) to its default and selects the AVI page.

@@ -150,9 +150,7 @@ void TFormMain::BuildUi()
     connect(m_trackAnalysis, &TLatestAnalysis::Finished, this, [this](const QString& file, const TVideoFileInfo& vfi) {
         if (file != m_trackFile)
             return;
-        const QStringList items = AudioTrackItems(vfi);
-        const int chosen = CurrentSettings().cbAudioTrackNo;
-        m_settings->SetAudioTracks(items, chosen >= 0 && chosen < items.size() ? chosen : 0);
+        m_settings->SetAudioTrackItems(AudioTrackItems(vfi));
     });
 }
 
@@ -308,8 +306,8 @@ void TFormMain::ApplyStartup(const TStartup& st)
     m_lock.EscExit = st.Main.EscExit;
     m_settings->WriteToControls(st.Encoder);
     m_output->WriteToControls(st.Encoder);
-    m_settings->SetExpanded(st.Main.ConversionSettingsExpanded);
-    m_settings->SetProfileEntries(st.ProfileEntries);
+    m_settings->SetCollapsed(!st.Main.ConversionSettingsExpanded);
+    m_settings->GetProfiles();
     m_grid->ApplyLayout(st.Main.Grid);
     m_dialogDir = st.Main.LastDirApplies ? st.Main.OpenDialogDir : AppDir();
 
@@ -469,7 +467,7 @@ void TFormMain::ApplyGridLayout(const TGridLayout& grid)
 TSettingsBinding TFormMain::SettingsBinding(TMainSettings& main, EncoderSettings& es)
 {
     main.Grid = m_grid->Layout();
-    main.ConversionSettingsExpanded = m_settings->IsExpanded();
+    main.ConversionSettingsExpanded = !m_settings->IsCollapsed();
     main.OpenDialogDir = m_dialogDir;
     main.Window.Maximized = isMaximized();
     if (!main.Window.Maximized) {

@@ -93,7 +93,11 @@ void TFormMain::ConnectActions()
     const auto on = [this](const char* name, auto fn) {
         connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, fn);
     };
-    on("actConvert", [this] { m_conversion->Start(); });
+    on("actConvert", [this] {
+        // A typed value the command-line builder would refuse is reported before any file is touched.
+        if (m_settings->ValidateForConversion())
+            m_conversion->Start();
+    });
     on("actSaveBat", [this] { SaveBatFile(this, m_list, CurrentSettings()); });
     on("actShowCmdLine", [this] { ShowHideCmdLine(); });
     on("actShowOptions", [this] { ToggleWindow(m_formOptions); });

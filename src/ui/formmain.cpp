@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -147,6 +148,7 @@ void TFormMain::BuildUi()
     });
     connect(m_output, &TPanelOutput::SettingsChanged, this, &TFormMain::InitControls);
     connect(m_settings, &TPanelSettings::SettingsChanged, this, &TFormMain::InitControls);
+    connect(m_settings, &TPanelSettings::CollapsedChanged, this, &TFormMain::FitSettingsPanel);
     connect(m_trackAnalysis, &TLatestAnalysis::Finished, this, [this](const QString& file, const TVideoFileInfo& vfi) {
         if (file != m_trackFile)
             return;
@@ -504,6 +506,24 @@ void TFormMain::closeEvent(QCloseEvent* event)
             w->hide();
     event->accept();
     emit Closed();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FitSettingsPanel();
+}
+
+void TFormMain::FitSettingsPanel()
+{
+    // A short window shrinks the expanded settings panel (its contents scroll) before it squeezes the list to
+    // nothing: the list keeps its header, three rows and the footer.
+    if (!m_settings || m_settings->IsCollapsed())
+        return;
+    const int listMin = m_grid->View()->horizontalHeader()->height() +
+                        3 * m_grid->View()->verticalHeader()->defaultSectionSize() + 2 * 22 + 4;
+    const int room = centralWidget()->height() - m_output->height() - listMin;
+    m_settings->setFixedHeight(std::clamp(room, TPanelSettings::HeaderHeight + 90, TPanelSettings::ExpandedHeight));
 }
 
 void TFormMain::showEvent(QShowEvent* event)

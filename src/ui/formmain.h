@@ -83,6 +83,7 @@ protected:
     /// The tray command's caption follows the window's visibility.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -97,6 +98,7 @@ private:
     void CreateSecondaryWindows();
     void ScheduleInitControls();
     void SetWindowLocked(bool locked);
+    void FitSettingsPanel();
     void OnRowSelected(int row);
     TSettingsBinding SettingsBinding(TMainSettings& main, EncoderSettings& es);
 

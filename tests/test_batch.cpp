@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,8 +124,16 @@ private slots:
     void cliConvert();
     void cliInterruptIsAbort();
     void cliList();
+    void cliStopLeavesNoFFmpeg_data();
+    void cliStopLeavesNoFFmpeg();
+    void cliConvertsMusicWithCover();
+    void cliCommandHelp_data();
+    void cliCommandHelp();
 
 private:
+    // Starts `corvana-cli convert` of a slow 60-s conversion with `ffmpeg` (made from the row's wrapper body)
+    // and returns once FFmpeg writes the output. `source` receives the clip's path.
+    bool StartSlowCliConversion(QProcess& cli, const QString& body, QString& source);
     QString Cli() const;
     QString Clip(const QString& name, double seconds = 1.0);
     TBatchResult Convert(const QStringList& files, const EncoderSettings& es, TRecorder& rec,
@@ -505,6 +514,10 @@ void TestBatch::earlyExits()
     if (!message.isEmpty())
         QVERIFY2(m_notes.Messages.value(0).contains(message) && m_notes.Messages.value(0).contains(blocker),
                  qPrintable(m_notes.Messages.value(0)));
+    if (what == QLatin1String("ffmpeg"))
+        QVERIFY2(m_notes.Messages.value(0).contains(QStringLiteral("original ZIP archive (Corvana.zip)")) &&
+                     m_notes.Messages.value(0).contains(QStringLiteral("latest version of Corvana from")),
+                 qPrintable(m_notes.Messages.value(0)));
     // A batch that ends early marks no file.
     QVERIFY(m_list.Status(0) == QLatin1String("Ready") || m_list.Status(0) == QLatin1String("Converting"));
 }
@@ -647,8 +660,9 @@ void TestBatch::cliList()
     QVERIFY2(lines[0].startsWith(QStringLiteral("No\tFile\tDirectory\tSize\tDuration\tVideo\t")), qPrintable(lines[0]));
     QVERIFY(lines[0].endsWith(QStringLiteral("\tStatus")));
     QCOMPARE(lines[0].count(QLatin1Char('\t')), 26);
-    // The folder's files come in the order the file system lists them.
-    const int at = lines[1].contains(QStringLiteral("\ta.mp4\t")) ? 1 : 2;
+    // The folder's files come in name order.
+    const int at = 1;
+    QVERIFY(lines[1].contains(QStringLiteral("\ta.mp4\t")));
     const QStringList row = lines[at].split(QLatin1Char('\t'));
     QCOMPARE(row.size(), 27);
     QCOMPARE(row[0], QString::number(at));
@@ -659,7 +673,173 @@ void TestBatch::cliList()
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(0), QStringLiteral("2"));
     QCOMPARE(lines[3].split(QLatin1Char('\t')).value(4), QStringLiteral("00:00:02"));
     Q_UNUSED(b);
+
+    // A name that is not UTF-8 (from an old archive) cannot be opened: the program says why.
+    for (const char* command : {"list", "convert", "info"}) {
+        QCOMPARE(RunProgram(QStringLiteral("/bin/sh"),
+                            {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.mp4')\"", Cli(), command}, &out),
+                 1);
+        QVERIFY2(out.contains("caf\\xE9.mp4") && out.contains("not valid UTF-8") && !out.contains("no such file"),
+                 qPrintable(out));
+    }
+}
+
+void TestBatch::cliConvertsMusicWithCover()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    // Music files carry their cover as an "attached pic" video stream with no frame rate.
+    const QString dir = m_tmp.filePath(QStringLiteral("cliConvertsMusicWithCover"));
+    QDir().mkpath(dir);
+    const QString cover = dir + QStringLiteral("/cover.png");
+    QCOMPARE(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc=size=64x64:rate=1", "-frames:v", "1", cover}),
+             0);
+    QStringList songs;
+    for (const char* name : {"song-a.mp3", "song-b.m4a"}) {
+        const QString f = dir + QLatin1Char('/') + QLatin1String(name);
+        QCOMPARE(RunProgram(FFmpegPath(),
+                            {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-i",
+                             cover, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", f}),
+                 0);
+        songs << f;
+    }
+    const QString profile = m_tmp.filePath(QStringLiteral("music.ini"));
+    WriteBytes(profile, "[AVI]\r\n");
+    QString out;
+    QCOMPARE(RunProgram(Cli(), QStringList{"--ffmpeg", FFmpegPath(), "convert", "--profile", profile} + songs, &out),
+             0);
+    for (const QString& f : songs) {
+        QVERIFY2(out.contains(QStringLiteral("Done  ") + f), qPrintable(out));
+        QVERIFY(QFileInfo(QString(f).replace(QRegularExpression("\\.m..$"), ".avi")).size() > 0);
+    }
+    QVERIFY2(!out.contains(QStringLiteral("-r 0.000")), qPrintable(out));
+}
+
+void TestBatch::cliCommandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("command") << "command"
+                             << "command [OPTIONS] [FILE]";
+    QTest::newRow("info") << "info"
+                          << "info FILE...";
+    QTest::newRow("tools") << "tools"
+                           << "tools";
+    QTest::newRow("convert") << "convert"
+                             << "convert [OPTIONS] PATH...";
+    QTest::newRow("list") << "list"
+                          << "list [--analysis MODE] PATH...";
+}
+
+void TestBatch::cliCommandHelp()
+{
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QFETCH(QString, command);
+    QFETCH(QString, usage);
+    for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
+                                    QStringList{command, "--profile", "x.ini", "--help"}}) {
+        QString out;
+        QCOMPARE(RunProgram(Cli(), args, &out), 0);
+        QVERIFY2(out.startsWith("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] " + usage + "\n"),
+                 qPrintable(out));
+        QCOMPARE(out.count('\n'), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
+// A stand-in for FFmpeg: "" the real binary, "link" a symbolic link to it, else a shell script running
+// `body` with "$FF" naming the real one.
+static QString FakeFFmpeg(const QString& dir, const QString& body)
+{
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    if (body.isEmpty())
+        return FFmpegPath();
+    if (body == QLatin1String("link")) {
+        QFile::link(FFmpegPath(), path);
+        return path;
+    }
+    WriteBytes(path, ("#!/bin/sh\nFF='" + FFmpegPath() + "'\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+// Processes (zombies excluded) whose command line holds `text`.
+static QStringList ProcessesWith(const QByteArray& text)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z'))
+            continue;
+        if (ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text))
+            found << pid;
+    }
+    return found;
+}
+
+static void WrapperRows()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("sig");
+    const QList<QPair<const char*, QString>> kinds{
+        {"binary", QString()},
+        {"symbolic link", QStringLiteral("link")},
+        {"script, exec", QStringLiteral("exec \"$FF\" \"$@\"")},
+        // Ignores Ctrl+C and hides the "q" from the encoder, which runs as its child.
+        {"script traps INT", QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\"")}};
+    for (int sig : {SIGINT, SIGKILL})
+        for (const auto& [name, body] : kinds)
+            QTest::addRow("%s, %s", name, sig == SIGINT ? "Ctrl+C" : "kill -9") << body << sig;
+}
+
+bool TestBatch::StartSlowCliConversion(QProcess& cli, const QString& body, QString& source)
+{
+    source = Clip(QStringLiteral("%1.mp4").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')), 60.0);
+    const QString dir = QFileInfo(source).absolutePath();
+    const QString ffmpeg = FakeFFmpeg(dir, body);
+    const QString profile = m_tmp.filePath(QStringLiteral("slow.ini"));
+    WriteBytes(profile, "[AVI]\r\nVideoCodec=H.264\r\n[ADVANCED]\r\nAdditionalParams=-preset veryslow\r\n");
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(Cli(), {QStringLiteral("--ffmpeg"), ffmpeg, QStringLiteral("convert"), QStringLiteral("--profile"),
+                      profile, source});
+    if (!cli.waitForStarted())
+        return false;
+    const QString out = QFileInfo(source).path() + QLatin1Char('/') + QFileInfo(source).completeBaseName() + ".avi";
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(out).size() == 0 && t.elapsed() < 30000)
+        QTest::qWait(50);
+    return QFileInfo(out).size() > 0;
+}
+
+void TestBatch::cliStopLeavesNoFFmpeg_data()
+{
+    WrapperRows();
+}
+
+void TestBatch::cliStopLeavesNoFFmpeg()
+{
+    QFETCH(QString, body);
+    QFETCH(int, sig);
+    if (!QFileInfo(Cli()).isExecutable())
+        QSKIP("corvana-cli is not built");
+    QProcess cli;
+    QString source;
+    QVERIFY(StartSlowCliConversion(cli, body, source));
+    QElapsedTimer t;
+    t.start();
+    ::kill(pid_t(cli.processId()), sig);
+    QVERIFY(cli.waitForFinished(20000));
+    if (sig == SIGINT) {
+        // Ctrl+C ends the batch within 5 s whatever "ffmpeg" is.
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QVERIFY(QString::fromUtf8(cli.readAll()).contains(QStringLiteral("Aborted  ") + source));
+    }
+    // Killed, the program leaves FFmpeg a SIGTERM (it still closes its file), and a wrapper's group 1 s more.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesWith(QFile::encodeName(source)).isEmpty(), 5000);
+}
+
 #include "test_batch.moc"

@@ -281,6 +281,14 @@ void TestBuilder::groups_data()
         es.cbAudioCodec = 8;
         es.cbAudioSampling = QStringLiteral("22050");
     });
+    row("a tag with a blank is never split", "ADV", "", [](auto& es, auto&) {
+        es.chVideoFourcc = true;
+        es.cbVideoTag = QStringLiteral("XV ID");
+    });
+    row("copy takes no volume filter", "AP", "-async 1", [](auto& es, auto&) {
+        es.cbAudioCodec = 8;
+        es.tbAudioVolume = 150;
+    });
     row("copy AC", "AC", "-c:a copy", [](auto& es, auto&) { es.cbAudioCodec = 8; });
     row("no audio AC", "AC", "-an", [](auto& es, auto&) { es.chAudioDontCopy = true; });
     row("no audio AP", "AP", "", [](auto& es, auto&) { es.chAudioDontCopy = true; });
@@ -389,6 +397,10 @@ void TestBuilder::groups_data()
     const auto empty = [](EncoderSettings&, TVideoFileInfo& src) { src = TVideoFileInfo{}; };
     row("empty source VP", "VP", "-b:v 800k -r 0.000", empty);
     row("empty source AP", "AP", "-b:a 96k -async 1", empty);
+    row("file with unknown frame rate: no -r", "VP", "-b:v 800k", [](auto&, auto& src) {
+        src = TVideoFileInfo{};
+        src.FileName = QStringLiteral("/music/song.mp3");
+    });
     row("empty source list entry", "VP", "-b:v 800k -r 0.000", [](auto& es, auto& src) {
         src = TVideoFileInfo{};
         es.cbResolution = 2 + 5;

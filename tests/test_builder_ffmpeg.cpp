@@ -211,6 +211,11 @@ void TestBuilderFFmpeg::convert_data()
                                               << "mp3" << QSize(80, 64);
     QTest::newRow("audio only") << Tweak([](EncoderSettings& es) { es.chAviVideoDontCopy = true; }) << ""
                                 << "mp3" << QSize();
+    QTest::newRow("audio copy with a volume") << Tweak([](EncoderSettings& es) {
+        es.cbAudioCodec = 8;
+        es.tbAudioVolume = 150;
+    }) << "mpeg4"
+                                              << "mp3" << QSize();
     QTest::newRow("video only") << Tweak([](EncoderSettings& es) { es.chAudioDontCopy = true; }) << "mpeg4"
                                 << "" << QSize();
     QTest::newRow("odd source size") << Tweak({}) << "mpeg4"

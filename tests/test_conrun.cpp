@@ -3,6 +3,7 @@
 #include "core/appparams.h"
 #include "encoder/conev.h"
 #include "encoder/conrun.h"
+#include "encoder/ffanalysis.h"
 #include "encoder/stopper.h"
 
 #include "testsupport.h"
@@ -14,7 +15,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -82,6 +85,39 @@ TAbortedRun RunAndAbort(QObject* context, const QString& exe, const QStringList&
     return run;
 }
 
+// Processes of the given process group that still run (zombies excluded).
+QList<int> GroupMembers(int group)
+{
+    QList<int> found;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(e));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+            found << e.toInt();
+    }
+    return found;
+}
+
+// Processes whose command line holds `text`.
+QList<int> ProcessesWith(const QByteArray& text)
+{
+    QList<int> found;
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(e));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            found << e.toInt();
+    }
+    return found;
+}
+
+// A shell script standing in for FFmpeg; `body` runs it with "$FF" naming the real one.
+QString WriteWrapper(const QString& path, const QString& body)
+{
+    WriteBytes(path, ("#!/bin/sh\nFF='" + FFmpegPath() + "'\n" + body + "\n").toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 class TestConRun : public QObject
@@ -119,6 +155,11 @@ private slots:
     void terminateAppMatchesOwnChildrenByFile();
     void abortStopsFFmpeg();
     void hungFFmpegIsKilled();
+    void analysesOnWorkersDuringConversion();
+    void assemblerIgnoresPieceBorders_data();
+    void assemblerIgnoresPieceBorders();
+    void wrapperScriptsAreStopped_data();
+    void wrapperScriptsAreStopped();
 };
 
 void TestConRun::init()
@@ -606,6 +647,127 @@ void TestConRun::hungFFmpegIsKilled()
     QVERIFY2(run.Code == 137u || run.Code == 255u, qPrintable(QString::number(run.Code)));
     QVERIFY(run.Flags.TerminateRequested);
     QVERIFY(run.Ms < 10000);
+}
+
+void TestConRun::analysesOnWorkersDuringConversion()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mp4"));
+    const QString b = dir.filePath(QStringLiteral("b.mkv"));
+    const QString in = dir.filePath(QStringLiteral("in.mp4"));
+    QVERIFY(MakeClip(a, {"-c:v", "libx264", "-c:a", "aac"}, 1.0, 320, 240));
+    QVERIFY(MakeClip(b, {"-c:v", "mpeg4", "-c:a", "mp2"}, 2.0, 640, 360, false));
+    QVERIFY(MakeClip(in, {"-c:v", "mpeg4", "-c:a", "aac"}, 4.0, 640, 360));
+    const TVideoFileInfo wantA = GetVideoFileInfo(a, FFmpegPath());
+    const TVideoFileInfo wantB = GetVideoFileInfo(b, FFmpegPath());
+    QCOMPARE(wantA.VideoStreams[0].Width, 320);
+    QCOMPARE(wantB.VideoStreams[0].Width, 640);
+    QCOMPARE(wantB.NumberOfAudioStreams, 0);
+
+    // The conversion's sink and idle handler must see none of the analyses' lines nor run on their threads.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> foreignCalls{0};
+    QStringList sinkLines;
+    SetConsoleLineSink([&](std::uint32_t, const QString& line) {
+        foreignCalls += std::this_thread::get_id() != mainThread;
+        sinkLines << line;
+    });
+    SetConsoleIdleHandler([&] { foreignCalls += std::this_thread::get_id() != mainThread; });
+    std::atomic<bool> converting{true};
+    std::atomic<int> wrong{0}, done{0};
+    auto worker = [&](const QString& file, const TVideoFileInfo& want) {
+        // Analyses keep starting until the conversion has ended.
+        do {
+            const TVideoFileInfo got = GetVideoFileInfo(file, FFmpegPath());
+            wrong += !(got == want);
+            ++done;
+        } while (converting);
+    };
+    std::thread t1(worker, a, std::cref(wantA));
+    std::thread t2(worker, b, std::cref(wantB));
+    QStringList lines;
+    const std::uint32_t rc = RunConsole(
+        FFmpegPath(), {"-y", "-i", in, "-c:v", "libx264", "-preset", "slow", dir.filePath(QStringLiteral("out.mp4"))},
+        lines);
+    converting = false;
+    t1.join();
+    t2.join();
+    QCOMPARE(rc, 0u);
+    QVERIFY(done >= 4);
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(foreignCalls.load(), 0);
+    QVERIFY(sinkLines.size() >= lines.size());
+    for (const QStringList& seen : {lines, sinkLines})
+        QVERIFY(seen.filter(QStringLiteral("Input #0")).size() == 1 && seen.filter(a).isEmpty() &&
+                seen.filter(b).isEmpty());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.mp4"))).size() > 0);
+}
+
+void TestConRun::assemblerIgnoresPieceBorders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    const QString e;
+    const QByteArray x(MaxConsoleLineBytes, 'x');
+    const QString piece = QString::fromLatin1(x);
+    QTest::newRow("CR LF and lone LF") << QByteArray("a\r\nb\nc\r\n") << QStringList{"a", "b", "c", e};
+    QTest::newRow("CR redraws, CR CR empties")
+        << QByteArray("f1\rf2\r\nx\r\r\n") << QStringList{"f2", e, e};
+    QTest::newRow("nothing") << QByteArray() << QStringList{e};
+    QTest::newRow("unended tail, CR-ended last line") << QByteArray("a\rb\nf1\rf2\r") << QStringList{"b", "f2", e};
+    QTest::newRow("zero byte, bad UTF-8") << QByteArray("ab\0cd\n\xff\xc3\xb6\n", 12)
+                                          << QStringList{"ab", QStringLiteral(u"\ufffdö"), e};
+    QTest::newRow("cut, CR LF") << x + "\r\nb\n" << QStringList{piece, "b", e};
+    QTest::newRow("cut, rest new") << x + "yy\n" << QStringList{piece, "yy", e};
+    QTest::newRow("cut, CR redraws") << x + "\rp1\rp2\n" << QStringList{"p2", e};
+    QTest::newRow("two cuts, at the end") << x + x << QStringList{piece, piece, e};
+}
+
+void TestConRun::assemblerIgnoresPieceBorders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    // Whole, byte by byte, and in pieces that split CR LF pairs and UTF-8 sequences.
+    for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(4096)})
+        QCOMPARE(AssembleConsoleLines(bytes, chunk), lines);
+
+    // The emissions themselves: every line once, redraws flagged.
+    QList<QPair<QString, bool>> emitted;
+    TLineAssembler a([&](const QString& t, bool n) { emitted.append({t, n}); });
+    a.Feed("p1\rp2\r\nq\n", 10);
+    a.Finish();
+    QCOMPARE(emitted, (QList<QPair<QString, bool>>{{"p1", true}, {"p2", false}, {"q", true}, {"", true}}));
+}
+
+void TestConRun::wrapperScriptsAreStopped_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("honoursQ");
+    // -nostdin: the encoder reads no "q", as a wrapper that redirects its input would have it.
+    QTest::newRow("exec") << QStringLiteral("exec \"$FF\" \"$@\"") << true;
+    QTest::newRow("child, reads q") << QStringLiteral("\"$FF\" \"$@\"") << true;
+    QTest::newRow("child, no q") << QStringLiteral("\"$FF\" -nostdin \"$@\"") << false;
+    QTest::newRow("traps INT, background child")
+        << QStringLiteral("trap '' INT\n\"$FF\" -nostdin \"$@\" &\nwait") << false;
+    QTest::newRow("traps INT and TERM") << QStringLiteral("trap '' INT TERM\n\"$FF\" -nostdin \"$@\"") << false;
+}
+
+void TestConRun::wrapperScriptsAreStopped()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, honoursQ);
+    QTemporaryDir dir;
+    const QString wrapper = WriteWrapper(dir.filePath(QStringLiteral("ffmpeg")), body);
+    const QString out = dir.filePath(QStringLiteral("out.avi"));
+    int group = 0;
+    QTimer::singleShot(500, this, [&] { group = int(RunningProcessId()); });
+    const TAbortedRun run = RunAndAbort(
+        this, wrapper, {"-y", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-c:v", "mpeg4", out}, 1000);
+    QVERIFY(group > 0);
+    QCOMPARE(run.Flags.TerminateRequested, !honoursQ);
+    QVERIFY2(run.Ms < 8000, qPrintable(QString::number(run.Ms)));
+    QVERIFY(GroupMembers(group).isEmpty());
+    QVERIFY(ProcessesWith(QFile::encodeName(out)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConRun)

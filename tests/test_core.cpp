@@ -38,6 +38,9 @@ private slots:
     void appFolders_data();
     void appFolders();
     void locateTools();
+    void systemLibraryFromLoader();
+    void escapeInvalidUtf8_data();
+    void escapeInvalidUtf8();
 
     void iniRead();
     void iniRoundTripKeepsEverythingElse();
@@ -158,7 +161,14 @@ void TestCore::normalizeDir_data()
     QTest::newRow("plain") << "/opt/corvana" << "/opt/corvana";
     QTest::newRow("slash") << "/opt/corvana/" << "/opt/corvana";
     QTest::newRow("slash dot") << "/opt/corvana/." << "/opt/corvana";
-    QTest::newRow("only one dot") << "/opt/corvana/.." << "/opt/corvana/.";
+    QTest::newRow("parent kept") << "/opt/corvana/.."
+                                 << "/opt/corvana/..";
+    QTest::newRow("name ending in a dot") << "/opt/corvana-1.5."
+                                          << "/opt/corvana-1.5.";
+    QTest::newRow("name ending in a dot, slash") << "/opt/corvana-1.5./"
+                                                 << "/opt/corvana-1.5.";
+    QTest::newRow("root dot") << "/."
+                              << "";
     QTest::newRow("root") << "/" << "";
 }
 
@@ -274,6 +284,51 @@ void TestCore::locateTools()
     ap.ffmpeg = custom;
     QCOMPARE(LocateFFmpeg(ap), custom);
     SetAppDirOverride({});
+}
+
+void TestCore::systemLibraryFromLoader()
+{
+    // The loader's own cache (what `ldconfig -p` lists) names the library, whatever folder it is in.
+    QString listed;
+    QString out;
+    if (RunProgram(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")}, &out) == 0) {
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("libmediainfo.so.0 ")) &&
+                line.contains(QLatin1String("x86-64")))
+                listed = line.section(QStringLiteral("=> "), 1).trimmed();
+        }
+    }
+    const QString found = FindSystemLibrary(QStringLiteral("libmediainfo.so.0"));
+    if (!listed.isEmpty() && qEnvironmentVariableIsEmpty("LD_LIBRARY_PATH"))
+        QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(listed).canonicalFilePath());
+    QVERIFY(found.startsWith(QLatin1Char('/')));
+    QVERIFY(QFileInfo(found).isFile());
+
+    // zlib is linked in: the path is the very file mapped into this process.
+    const QString zlib = QFileInfo(FindSystemLibrary(QStringLiteral("libz.so.1"))).canonicalFilePath();
+    QVERIFY(!zlib.isEmpty());
+    QVERIFY(ReadBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(zlib)));
+
+    QVERIFY(FindSystemLibrary(QStringLiteral("libno-such-corvana.so.7")).isEmpty());
+}
+
+void TestCore::escapeInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("clip.mp4") << "clip.mp4";
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.mp4") << QStringLiteral("caf\u00e9.mp4");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.mp4") << "caf\\xE9.mp4";
+    QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << "a\\xE2\\x82";
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xafx") << "\\xC0\\xAFx";
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x8e\xac\xff") << QStringLiteral("\U0001F3AC\\xFF");
+}
+
+void TestCore::escapeInvalidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(EscapeInvalidUtf8(bytes), text);
 }
 
 void TestCore::iniRead()

@@ -20,13 +20,6 @@ using namespace crvn::test;
 
 namespace {
 
-class TQuietNotifier : public Notifier
-{
-public:
-    void Notify(MessageKind, const QString& text) override { Messages << text; }
-    QStringList Messages;
-};
-
 struct TExportObserver : TBatchObserver
 {
     int ProgressShown = 0;

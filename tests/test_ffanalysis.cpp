@@ -3,6 +3,7 @@
 
 #include "core/appparams.h"
 #include "core/notifier.h"
+#include "encoder/conev.h"
 #include "encoder/ffanalysis.h"
 #include "media/mediainfolib.h"
 
@@ -107,6 +108,7 @@ private slots:
     void audioLine();
     void onlyRealReportLinesCount();
     void capacities();
+    void attachedPictureIsNoVideo();
     void loneVideoSize_data();
     void loneVideoSize();
 
@@ -115,6 +117,8 @@ private slots:
     void notMediaFiles();
     void withoutLibrary();
     void missingInputs();
+    void coverArtFiles();
+    void startOffsetKeepsLength();
 
 private:
     QTemporaryDir m_dir;
@@ -161,7 +165,7 @@ void TestFFAnalysis::durationLine_data()
     QTest::addColumn<uint>("seconds");
     QTest::addColumn<int>("estimate");
     QTest::newRow("start 1.5") << "  Duration: 00:01:30.50, start: 1.500000, bitrate: 1160 kb/s"
-                               << "00:01:30.50" << 90500.0 << 2u << 89u << 1100;
+                               << "00:01:30.50" << 90500.0 << 2u << 90u << 1100;
     QTest::newRow("N/A") << "  Duration: N/A, start: 0.000000, bitrate: N/A"
                          << "N/A" << 0.0 << 0u << 0u << 0;
     QTest::newRow("90 kb/s kept") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 90 kb/s"
@@ -170,8 +174,10 @@ void TestFFAnalysis::durationLine_data()
                                    << "00:00:10.00" << 10000.0 << 0u << 10u << 100;
     QTest::newRow("101 kb/s less 60") << "Duration: 00:00:10.00, start: 0.000000, bitrate: 101 kb/s"
                                       << "00:00:10.00" << 10000.0 << 0u << 10u << 41;
-    QTest::newRow("start beyond end") << "Duration: 00:00:01.00, start: 2.500000, bitrate: 50 kb/s"
-                                      << "00:00:01.00" << 1000.0 << 2u << 0u << 50;
+    QTest::newRow("start beyond length") << "Duration: 00:00:01.00, start: 2.500000, bitrate: 50 kb/s"
+                                         << "00:00:01.00" << 1000.0 << 2u << 1u << 50;
+    QTest::newRow("TS start 1.43") << "Duration: 00:00:02.00, start: 1.430000, bitrate: 400 kb/s"
+                                   << "00:00:02.00" << 2000.0 << 1u << 2u << 340;
     QTest::newRow("negative start") << "Duration: 00:00:05.00, start: -0.021000, bitrate: 200 kb/s"
                                     << "00:00:05.00" << 5000.0 << 0u << 5u << 140;
     QTest::newRow("no start, half even") << "Duration: 00:00:02.50, bitrate: 300 kb/s"
@@ -367,6 +373,23 @@ void TestFFAnalysis::onlyRealReportLinesCount()
     QVERIFY(vfi.StreamsStr[1].StreamExists && !vfi.StreamsStr[2].StreamExists);
 }
 
+void TestFFAnalysis::attachedPictureIsNoVideo()
+{
+    const TVideoFileInfo vfi = Parse({
+        "Input #0, mp3, from 'song.mp3':",
+        "  Duration: 00:00:02.04, start: 0.025057, bitrate: 67 kb/s",
+        "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s",
+        "  Stream #0:1: Video: png, rgb24(pc), 64x64 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn (attached pic)",
+        "  Stream #0:2: Video: h264, yuv420p, 320x240, 25 fps, 25 tbr, 12800 tbn",
+    });
+    QCOMPARE(vfi.NumberOfVideoStreams, 1);
+    QCOMPARE(vfi.VideoStreams[0].Codec, "h264");
+    QCOMPARE(int(vfi.VideoStreams[0].StreamIndex), 2);
+    QCOMPARE(vfi.NumberOfAudioStreams, 1);
+    // The report's stream list still shows it.
+    QVERIFY(vfi.StreamsStr[1].Str1.endsWith("(attached pic)"));
+}
+
 void TestFFAnalysis::capacities()
 {
     // 12 video and 58 audio stream lines: 64 lines are kept, 10 video and 48 audio streams described.
@@ -447,7 +470,7 @@ void TestFFAnalysis::realFiles()
     QCOMPARE(vfi.FileSize, p.size);
     QVERIFY2(qAbs(vfi.Duration / 1000 - p.duration) <= 0.0101, qPrintable(vfi.DurationStr));
     QCOMPARE(vfi.Start, quint32(qMax<qint64>(0, qRound64(p.start))));
-    QVERIFY(qAbs(vfi.Seconds - (p.duration - p.start)) <= 0.51);
+    QVERIFY(qAbs(vfi.Seconds - p.duration) <= 0.51);
     QVERIFY(!vfi.Format.isEmpty() && !vfi.MediaInfoFull.isEmpty());
 
     QCOMPARE(int(vfi.NumberOfVideoStreams), p.video.size());
@@ -551,6 +574,55 @@ void TestFFAnalysis::missingInputs()
     const TVideoFileInfo oddInfo = GetVideoFileInfo(odd, FFmpegPath());
     QCOMPARE(oddInfo.NumberOfVideoStreams, 1);
     QCOMPARE(oddInfo.DurationStr, "00:00:01.00");
+}
+
+void TestFFAnalysis::coverArtFiles()
+{
+    const QString cover = File("cover.png");
+    QVERIFY(RunProgram(FFmpegPath(), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                      "testsrc=size=64x64:rate=1", "-frames:v", "1", cover}) == 0);
+    for (const char* name : {"cover.mp3", "cover.m4a"}) {
+        const QString f = File(name);
+        QVERIFY(RunProgram(FFmpegPath(),
+                           {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=duration=2", "-i",
+                            cover, "-map", "0", "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", f}) == 0);
+        const TVideoFileInfo vfi = GetVideoFileInfo(f, FFmpegPath());
+        QCOMPARE(vfi.NumberOfVideoStreams, 0);
+        QCOMPARE(vfi.NumberOfAudioStreams, 1);
+        QCOMPARE(vfi.VideoStreams[0].Frames, 0u);
+        bool listed = false;
+        for (const TSTreamInfoStr& s : vfi.StreamsStr)
+            listed = listed || (s.StreamExists && s.Str1.contains("(attached pic)"));
+        QVERIFY2(listed, name);
+    }
+}
+
+void TestFFAnalysis::startOffsetKeepsLength()
+{
+    // An MPEG-TS starts near 1.4 s; its "Duration:" is still its length: 2 s, 50 frames.
+    const QString ts = File("offset.ts");
+    QVERIFY(MakeClip(ts, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}, 2.0, 160, 120));
+    const TVideoFileInfo vfi = GetVideoFileInfo(ts, FFmpegPath());
+    QVERIFY(vfi.Start >= 1);
+    QCOMPARE(vfi.Seconds, 2u);
+    QCOMPARE(vfi.VideoStreams[0].Frames, 50u);
+
+    // The progress of its conversion reaches 100 %, not 200 %.
+    QString out;
+    QCOMPARE(
+        RunProgram(FFmpegPath(), {"-hide_banner", "-y", "-i", ts, "-c:v", "mpeg4", "-an", File("offset.avi")}, &out),
+        0);
+    // The runner rewrites FFmpeg's progress line in place: only the last one stays.
+    QStringList lines = out.split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts);
+    const qsizetype last = lines.lastIndexOf(QRegularExpression("frame=.*"));
+    QVERIFY(last >= 0);
+    const QString progress = lines[last];
+    lines.removeIf([](const QString& l) { return l.startsWith("frame="); });
+    lines.insert(std::min(last, lines.size()), progress);
+    TConevInput state;
+    state.FileNo = state.FilesTotal = 1;
+    state.ExpectedFrames = vfi.VideoStreams[0].Frames;
+    QCOMPARE(conev(lines, state).Percent, 100);
 }
 
 QTEST_GUILESS_MAIN(TestFFAnalysis)

@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -57,6 +59,7 @@ private slots:
     void addToListRow();
     void addToListRefuses_data();
     void addToListRefuses();
+    void caseDiffersTwoFiles();
     void analysedRowsAndTrackList();
 
     void drawText_data();
@@ -74,6 +77,11 @@ private slots:
     void sortKeepsNumbers();
 
     void scanFolderOrderAndDepth();
+    void compareFileNames_data();
+    void compareFileNames();
+    void scanSortsEachFolderByName();
+    void scanReportsNamesNotUtf8();
+    void droppedUnreadableLst();
     void addFolderStepsEveryTenFiles();
     void droppedItems();
     void lstRoundTrip();
@@ -151,9 +159,9 @@ void TestFileList::addToListRefuses_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("same name other case") << "CLIP.webm"
-                                          << "clip.WEBM"
-                                          << "duplicate";
+    QTest::newRow("same path, cleaned") << "a.avi"
+                                        << "./a.avi"
+                                        << "duplicate";
     QTest::newRow("same path") << "a.avi"
                                << "a.avi"
                                << "duplicate";
@@ -189,7 +197,22 @@ void TestFileList::addToListRefuses()
     QVERIFY(fl.AddToList(dir.filePath(listed)));
     QVERIFY(!fl.AddToList(dir.filePath(second)));
     QCOMPARE(fl.rowCount(), 1);
-    QVERIFY(fl.IsFileOnList(dir.filePath(listed).toLower()));
+    QVERIFY(fl.IsFileOnList(dir.filePath(listed)));
+}
+
+void TestFileList::caseDiffersTwoFiles()
+{
+    // Linux file names are case-sensitive: both files go into the batch.
+    QTemporaryDir dir;
+    Touch(dir.filePath(QStringLiteral("CLIP.mp4")));
+    Touch(dir.filePath(QStringLiteral("clip.MP4")));
+    TFileList fl;
+    QVERIFY(fl.AddToList(dir.filePath(QStringLiteral("CLIP.mp4"))));
+    QVERIFY(fl.AddToList(dir.filePath(QStringLiteral("clip.MP4"))));
+    QVERIFY(!fl.AddToList(dir.filePath(QStringLiteral("clip.MP4"))));
+    QCOMPARE(fl.rowCount(), 2);
+    QVERIFY(fl.IsFileOnList(dir.filePath(QStringLiteral("CLIP.mp4"))));
+    QVERIFY(!fl.IsFileOnList(dir.filePath(QStringLiteral("Clip.mp4"))));
 }
 
 void TestFileList::analysedRowsAndTrackList()
@@ -519,6 +542,102 @@ void TestFileList::scanFolderOrderAndDepth()
     QVERIFY(!rel.contains(QStringLiteral("notes.txt")));
     QCOMPARE(rel.size(), 4 + 20);
     QCOMPARE(ticks, 0); // fewer than 30 files were found
+}
+
+void TestFileList::compareFileNames_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("digits by value") << "ep2.mp4"
+                                     << "ep10.mp4" << -1;
+    QTest::newRow("leading zeros") << "ep02.mp4"
+                                   << "ep10.mp4" << -1;
+    QTest::newRow("case ignored") << "Ep3.mp4"
+                                  << "ep10.mp4" << -1;
+    QTest::newRow("letters") << "alpha.mp4"
+                             << "Beta.mp4" << -1;
+    QTest::newRow("prefix first") << "ep2.mp4"
+                                  << "ep2b.mp4" << -1;
+    QTest::newRow("long numbers") << "x99999999999999999999.mp4"
+                                  << "x100000000000000000000.mp4" << -1;
+    QTest::newRow("same but case: fixed order") << "CLIP.mp4"
+                                                << "clip.mp4" << -1;
+    QTest::newRow("equal") << "a1.mp4"
+                           << "a1.mp4" << 0;
+}
+
+void TestFileList::compareFileNames()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(CompareFileNames(a, b), order);
+    QCOMPARE(CompareFileNames(b, a), -order);
+}
+
+void TestFileList::scanSortsEachFolderByName()
+{
+    // ext4 lists a folder in hash order; the batch must still run ep01 ... ep12 in that order.
+    const QString root = m_tmp.filePath(QStringLiteral("episodes"));
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << QStringLiteral("ep%1.mkv").arg(i);
+    for (int i : {7, 12, 1, 10, 3, 9, 2, 11, 5, 8, 4, 6})
+        Touch(root + QStringLiteral("/ep%1.mkv").arg(i));
+    Touch(root + QStringLiteral("/sub/Ep10.mkv"));
+    Touch(root + QStringLiteral("/sub/ep9.mkv"));
+    QStringList rel;
+    for (const QString& f : ScanFolder(root))
+        rel << f.mid(root.size() + 1);
+    expected << QStringLiteral("sub/ep9.mkv") << QStringLiteral("sub/Ep10.mkv");
+    QCOMPARE(rel, expected);
+}
+
+void TestFileList::scanReportsNamesNotUtf8()
+{
+    const QString root = m_tmp.filePath(QStringLiteral("latin1"));
+    Touch(root + QStringLiteral("/good.mp4"));
+    const QByteArray rawRoot = QFile::encodeName(root);
+    for (const QByteArray& name : {QByteArray("caf\xe9.mp4"), QByteArray("\xff\xfe.txt")}) {
+        const int fd = ::open((rawRoot + '/' + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    QStringList bad;
+    QCOMPARE(ScanFolder(root, {}, &bad), QStringList{root + QStringLiteral("/good.mp4")});
+    QCOMPARE(bad, QStringList{root + QStringLiteral("/caf\\xE9.mp4")});
+
+    TFileList fl;
+    QSignalSpy notAdded(&fl, &TFileList::ItemNotAdded);
+    QCOMPARE(fl.AddFolder(root), 1);
+    QCOMPARE(notAdded.size(), 1);
+    QCOMPARE(notAdded[0][0].toString(), root + QStringLiteral("/caf\\xE9.mp4"));
+    QVERIFY(notAdded[0][1].toString().contains(QStringLiteral("not valid UTF-8")));
+    QCOMPARE(fl.AddDroppedItems({root}), 0);
+    QCOMPARE(notAdded.size(), 2);
+    // Qt cannot see these names, so it could not remove the folder either.
+    for (const QByteArray& name : {QByteArray("caf\xe9.mp4"), QByteArray("\xff\xfe.txt")})
+        ::unlink((rawRoot + '/' + name).constData());
+}
+
+void TestFileList::droppedUnreadableLst()
+{
+    // A list that cannot be read is reported; the other dropped items are still added.
+    const QString root = m_tmp.filePath(QStringLiteral("badlst"));
+    const QString a = Touch(root + QStringLiteral("/a.avi"));
+    const QString z = Touch(root + QStringLiteral("/z.avi"));
+    const QString folderLst = root + QStringLiteral("/folder.lst");
+    QVERIFY(QDir().mkpath(folderLst));
+    const QString missingLst = root + QStringLiteral("/missing.lst");
+    TFileList fl;
+    QSignalSpy notAdded(&fl, &TFileList::ItemNotAdded);
+    QCOMPARE(fl.AddDroppedItems({z, folderLst, missingLst, a}), 2);
+    QCOMPARE(Names(fl), (QStringList{"a.avi", "z.avi"}));
+    QCOMPARE(notAdded.size(), 2);
+    QCOMPARE(notAdded[0][0].toString(), folderLst);
+    QCOMPARE(notAdded[1][0].toString(), missingLst);
+    QVERIFY(!notAdded[0][1].toString().isEmpty());
 }
 
 void TestFileList::addFolderStepsEveryTenFiles()

@@ -328,6 +328,8 @@ void TestInfoReport::cliInfo()
     // Without FFmpeg the library alone describes the file, and the user is told.
     QCOMPARE(RunProgram(CliPath(), {"--ffmpeg", missing, "info", clip}, &out), 0);
     QVERIFY(out.contains("FFmpeg not found") && out.contains("Video codec: AVC") && !out.contains("DATA STREAMS"));
+    QVERIFY2(out.contains("original ZIP archive (Corvana.zip)") && out.contains("latest version of Corvana from"),
+             qPrintable(out));
 
     QCOMPARE(RunProgram(CliPath(), {"--help"}, &out), 0);
     QVERIFY(out.contains("info FILE..."));

@@ -1,6 +1,7 @@
 // Encoder profiles: the listed files, their order, texts and colours, and what an entry loads.
 
 #include "core/inifile.h"
+#include "core/notifier.h"
 #include "settings/profilelist.h"
 #include "settings/profiles.h"
 
@@ -28,6 +29,13 @@ QString ProfileText(const QString& mainLines)
 {
     return QStringLiteral("[MAIN]\nAppName=Corvana\nAppVer=1.5\n") + mainLines + QLatin1Char('\n');
 }
+
+// Keeps what the core tells the user.
+struct TRecorder : Notifier
+{
+    QStringList Messages;
+    void Notify(MessageKind, const QString& text) override { Messages << text; }
+};
 
 void WriteProfile(const QString& path, const QString& text)
 {
@@ -174,6 +182,9 @@ private slots:
     void loadValues_data();
     void loadValues();
     void saveWritesKeysInOrder();
+    void lineBreakInValueIsRefused();
+    void videoTagRefusedWhenRead_data();
+    void videoTagRefusedWhenRead();
     void saveKeepsKeysItNeverWrites();
     void missingAndDeletedFiles();
     void profileCommands();
@@ -611,6 +622,62 @@ void TestProfiles::loadValues_data()
     QTest::newRow("OutputFormat missing") << ""
                                           << "pcVideoFormat"
                                           << "1";
+}
+
+void TestProfiles::lineBreakInValueIsRefused()
+{
+    TRecorder recorder;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("planted.ini"));
+    WriteProfile(file, ProfileText({}) + QStringLiteral("[AVI]\nVideoAspect=4:3\n"));
+    EncoderSettings es;
+    es.cbAviVideoAspect = QStringLiteral("16:9\n[AUDIO]\nAudioCodec=copy");
+    es.cbVideoTag = QStringLiteral("XVID\r\nVolume=300");
+    SetNotifier(&recorder);
+    SaveProfile(file, es);
+    SetNotifier(nullptr);
+    QCOMPARE(recorder.Messages.size(), 1);
+    QVERIFY2(recorder.Messages[0].contains("AVI/VideoAspect") && recorder.Messages[0].contains("ADVANCED/VideoTag"),
+             qPrintable(recorder.Messages[0]));
+    QVERIFY(!ReadBytes(file).contains("copy") && !ReadBytes(file).contains("300"));
+
+    EncoderSettings loaded;
+    QVERIFY(LoadProfile(file, loaded));
+    QCOMPARE(loaded.cbAviVideoAspect, QStringLiteral("4:3"));
+    QCOMPARE(loaded.cbAudioCodec, EncoderSettings{}.cbAudioCodec);
+    QCOMPARE(loaded.tbAudioVolume, 100);
+}
+
+void TestProfiles::videoTagRefusedWhenRead_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("four letters") << "DX50" << true;
+    QTest::newRow("one letter") << "X" << true;
+    QTest::newRow("blank inside") << "XV ID" << false;
+    QTest::newRow("five letters") << "DIVX5" << false;
+    QTest::newRow("tab inside") << "X\tID" << false;
+    QTest::newRow("not ASCII") << QStringLiteral("X\u00e9") << false;
+}
+
+void TestProfiles::videoTagRefusedWhenRead()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, kept);
+    TRecorder recorder;
+    SetNotifier(&recorder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tag.ini"));
+    WriteProfile(file, ProfileText({}) + QStringLiteral("[ADVANCED]\nForceVideoTag=1\nVideoTag=") + tag + "\n");
+    EncoderSettings es;
+    QVERIFY(LoadProfile(file, es));
+    SetNotifier(nullptr);
+    QCOMPARE(es.chVideoFourcc, kept);
+    QCOMPARE(es.cbVideoTag, kept ? tag : QString());
+    QCOMPARE(recorder.Messages.size(), kept ? 0 : 1);
+    if (!kept)
+        QVERIFY2(recorder.Messages[0].contains(tag) && recorder.Messages[0].contains("tag.ini"),
+                 qPrintable(recorder.Messages[0]));
 }
 
 void TestProfiles::loadValues()

@@ -1,6 +1,7 @@
 // The settings file: first-run probe, reading with its defaults and corrections, writing, failures.
 
 #include "core/inifile.h"
+#include "core/notifier.h"
 #include "lang/appstrings.h"
 #include "settings/settingsfile.h"
 
@@ -139,6 +140,7 @@ private slots:
     void maximisedSaveLeavesBounds();
     void roundTrip();
     void keysNotWrittenSurvive();
+    void lineBreakInValueIsRefused();
     void failedSaveIsSilentAndKeepsFile();
     void progressSection();
 };
@@ -659,6 +661,40 @@ void TestSettingsFile::progressSection()
     QCOMPARE(f.Progress.Height, 700);
     QCOMPARE(f.Progress.chCloseAfterConversion, false);
     QCOMPARE(f.App.ScrollProgressToBottom, false);
+}
+
+void TestSettingsFile::lineBreakInValueIsRefused()
+{
+    // A folder name may hold a line break on Linux; saved as it is, it would plant keys of its own.
+    struct TRecorder : Notifier
+    {
+        QStringList Messages;
+        void Notify(MessageKind, const QString& text) override { Messages << text; }
+    } recorder;
+    QTemporaryDir dir;
+    Fixture f(dir.path());
+    const QString ffmpeg = FFmpegPath();
+    WriteIni(f.App.IniName, QStringLiteral("[MAIN]\nOutDir=/old/out\nffmpeg=%1\n").arg(ffmpeg));
+    f.Encoder.edOutDir = QStringLiteral("out\nffmpeg=/path/to/evil");
+    f.Main.OpenDialogDir = dir.path() + QStringLiteral("/a\r\nEscExit=1");
+    SetNotifier(&recorder);
+    QVERIFY(SaveSettingsToIni(f.Binding()));
+    SetNotifier(nullptr);
+    QCOMPARE(recorder.Messages.size(), 1);
+    QVERIFY2(recorder.Messages[0].contains("MAIN/OutDir") && recorder.Messages[0].contains("MAIN/LastDir"),
+             qPrintable(recorder.Messages[0]));
+
+    const QByteArray text = ReadBytes(f.App.IniName);
+    QVERIFY2(!text.contains("evil") && !text.contains("EscExit"), text.constData());
+    Fixture loaded(dir.path());
+    loaded.Main.EscExit = false;
+    TSettingsBinding b = loaded.Binding();
+    LoadSettingsFromIni(b);
+    QCOMPARE(loaded.Encoder.edOutDir, QStringLiteral("/old/out"));
+    QCOMPARE(loaded.App.ffmpeg, ffmpeg);
+    QCOMPARE(loaded.Main.EscExit, false);
+    // The other keys were saved.
+    QCOMPARE(IniFile(f.App.IniName).ReadString("MAIN", "LanguageIni"), QStringLiteral("English.ini"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

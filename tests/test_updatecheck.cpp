@@ -2,6 +2,7 @@
 // each outcome shows.
 
 #include "core/textcodec.h"
+#include "httpserver.h"
 #include "lang/appstrings.h"
 #include "tools/updatecheck.h"
 #include "tools/urltext.h"
@@ -12,58 +13,9 @@
 #include <QtTest>
 
 using namespace crvn;
+using crvn::test::TestHttpServer;
 
 namespace {
-
-// Answers every request with one canned response, or never answers at all.
-class TestHttpServer : public QObject
-{
-    Q_OBJECT
-public:
-    TestHttpServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
-        m_server.listen(QHostAddress::LocalHost);
-    }
-
-    void Answer(int status, const QByteArray& body)
-    {
-        m_silent = false;
-        m_status = status;
-        m_body = body;
-    }
-    void Silent() { m_silent = true; }
-    QString Url(const QString& path = QStringLiteral("/products/corvana/ver.ini")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    QByteArray lastRequest;
-
-private:
-    void OnConnection()
-    {
-        while (QTcpSocket* s = m_server.nextPendingConnection()) {
-            connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                m_pending[s] += s->readAll();
-                if (!m_pending[s].contains("\r\n\r\n") || m_silent)
-                    return;
-                lastRequest = m_pending.take(s);
-                const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
-                s->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason +
-                         "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + m_body);
-                s->disconnectFromHost();
-            });
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        }
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_pending;
-    bool m_silent = false;
-    int m_status = 200;
-    QByteArray m_body;
-};
 
 constexpr TStatusColors kNeutral{RGBColor(1, 2, 3), RGBColor(4, 5, 6)};
 

@@ -7,6 +7,7 @@
 #include "encoder/builder.h"
 #include "encoder/encodersettings.h"
 #include "encoder/ffanalysis.h"
+#include "lang/appstrings.h"
 #include "media/videofileinfo.h"
 #include "settings/profiles.h"
 
@@ -52,14 +53,22 @@ int RunCommand(const QStringList& args, const GlobalOptions&)
     QString input;
     if (!file.isEmpty()) {
         const QFileInfo fi(file);
+        if (const QString escaped = InvalidUtf8Argument(file); !escaped.isEmpty()) {
+            Err(QStringLiteral("corvana-cli command: the name \"%1\" is not valid UTF-8; it cannot be opened "
+                               "(rename it)")
+                    .arg(escaped));
+            return 1;
+        }
         if (!fi.isFile()) {
             Err(QStringLiteral("corvana-cli command: no such file \"%1\"").arg(file));
             return 1;
         }
         input = fi.absoluteFilePath();
-        if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile())
+        if (AppParams.ffmpeg.isEmpty() || !QFileInfo(AppParams.ffmpeg).isFile()) {
+            Err(FFmpegNotExistsText());
             Err(QStringLiteral("corvana-cli command: warning: FFmpeg not found (give it with --ffmpeg PATH); "
                                "the file is not analysed"));
+        }
         src = GetVideoFileInfo(input, AppParams.ffmpeg);
     }
 

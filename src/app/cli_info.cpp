@@ -4,6 +4,7 @@
 
 #include "core/appparams.h"
 #include "encoder/ffanalysis.h"
+#include "lang/appstrings.h"
 #include "media/inforeport.h"
 #include "media/mediainfolib.h"
 
@@ -21,11 +22,6 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
     for (const QString& a : args) {
         if (!optionsDone && a == QLatin1String("--")) {
             optionsDone = true;
-        } else if (!optionsDone && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-            Out(QStringLiteral("Usage: corvana-cli info FILE..."));
-            Out(QStringLiteral("Prints the information report (general info, video and audio streams, FFmpeg's "
-                               "stream list, the MediaInfo report) of each file."));
-            return 0;
         } else {
             files << a;
         }
@@ -35,14 +31,22 @@ int RunInfo(const QStringList& args, const GlobalOptions& /*opts*/)
         return 2;
     }
     const bool haveFFmpeg = !AppParams.ffmpeg.isEmpty() && QFileInfo(AppParams.ffmpeg).isFile();
-    if (!haveFFmpeg)
+    if (!haveFFmpeg) {
+        Err(FFmpegNotExistsText());
         Err(QStringLiteral("corvana-cli info: warning: FFmpeg not found (give it with --ffmpeg PATH); "
                            "the reports hold only what the MediaInfo library gives"));
+    }
 
     int rc = 0;
     bool first = true;
     for (const QString& f : files) {
         const QFileInfo fi(f);
+        if (const QString escaped = InvalidUtf8Argument(f); !escaped.isEmpty()) {
+            Err(QStringLiteral("corvana-cli info: %1: the name is not valid UTF-8; it cannot be opened (rename it)")
+                    .arg(escaped));
+            rc = 1;
+            continue;
+        }
         if (!fi.exists()) {
             Err(QStringLiteral("corvana-cli info: %1: no such file").arg(f));
             rc = 1;

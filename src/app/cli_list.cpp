@@ -36,7 +36,17 @@ QString Field(QString s)
 int AddCliPaths(TFileList& list, const QStringList& paths, const QString& command)
 {
     int missing = 0;
+    const QMetaObject::Connection notAdded =
+        QObject::connect(&list, &TFileList::ItemNotAdded, [&](const QString& item, const QString& reason) {
+            Err(QStringLiteral("corvana-cli %1: not added: \"%2\": %3").arg(command, item, reason));
+        });
     for (const QString& p : paths) {
+        if (const QString escaped = InvalidUtf8Argument(p); !escaped.isEmpty()) {
+            Err(QStringLiteral("corvana-cli %1: the name \"%2\" is not valid UTF-8; it cannot be opened (rename it)")
+                    .arg(command, escaped));
+            ++missing;
+            continue;
+        }
         const QFileInfo fi(p);
         int added = 0;
         try {
@@ -60,6 +70,7 @@ int AddCliPaths(TFileList& list, const QStringList& paths, const QString& comman
                     .arg(command, p));
         }
     }
+    QObject::disconnect(notAdded);
     list.RenumNg();
     list.CalcFooter();
     return missing;

@@ -8,12 +8,6 @@ namespace crvn::cli {
 
 int RunTools(const QStringList& args, const GlobalOptions& /*opts*/)
 {
-    if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
-        Out(QStringLiteral("Usage: corvana-cli tools"));
-        Out(QStringLiteral("Prints where FFmpeg and the MediaInfo library are, their sizes, CRC-32 checksums, "
-                           "binary types and versions."));
-        return 0;
-    }
     if (!args.isEmpty()) {
         Err(QStringLiteral("corvana-cli tools: unexpected argument \"%1\" (usage: corvana-cli tools)")
                 .arg(args.first()));

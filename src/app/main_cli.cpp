@@ -8,13 +8,24 @@
 #include "settings/startup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
 #include <exception>
 #include <iterator>
 
 namespace crvn::cli {
+
+namespace {
+QHash<QString, QString> g_invalidUtf8Args; // as Qt decoded it -> escaped bytes
+}
+
+QString InvalidUtf8Argument(const QString& arg)
+{
+    return g_invalidUtf8Args.value(arg);
+}
 
 void Out(const QString& text)
 {
@@ -38,8 +49,11 @@ int RunList(const QStringList& args, const GlobalOptions& opts);    // cli_list.
 const Command kCommands[] = {
     {"command", "command [OPTIONS] [FILE]",
      "print the FFmpeg command-line preview; OPTIONS: --profile FILE, --avi, --mpg", RunCommand},
-    {"info", "info FILE...", "print the information report of each media file", RunInfo},
-    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools},
+    {"info", "info FILE...", "print the information report of each media file", RunInfo,
+     "Prints the information report (general info, video and audio streams, FFmpeg's stream list, the MediaInfo "
+     "report) of each file."},
+    {"tools", "tools", "report where the tools are, their sizes, checksums and versions", RunTools,
+     "Prints where FFmpeg and the MediaInfo library are, their sizes, CRC-32 checksums, binary types and versions."},
     {"convert", "convert [OPTIONS] PATH...",
      "convert files, folders and .lst files; OPTIONS: --profile FILE, --output-dir DIR, "
      "--if-exists rename|overwrite|skip, --keep-dates, --export FILE.bat|FILE.sh",
@@ -53,6 +67,24 @@ const Command kCommands[] = {
 
 using namespace crvn;
 using namespace crvn::cli;
+
+// "COMMAND --help" (or -h) anywhere before "--".
+static bool AsksForHelp(const QStringList& args)
+{
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+static void PrintCommandHelp(const Command& c)
+{
+    Out(QStringLiteral("Usage: corvana-cli [--ffmpeg PATH] [--mediainfo PATH] ") + QString::fromUtf8(c.usage));
+    Out(QString::fromUtf8(c.details ? c.details : c.summary));
+}
 
 static void PrintHelp()
 {
@@ -79,6 +111,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromLatin1(AppName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion));
 
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (!IsValidUtf8(raw))
+            g_invalidUtf8Args.insert(QFile::decodeName(raw), EscapeInvalidUtf8(raw));
+    }
     QStringList args = app.arguments().mid(1);
     GlobalOptions opts;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
@@ -112,6 +149,10 @@ int main(int argc, char** argv)
     const QString name = args.takeFirst();
     for (const Command& c : kCommands) {
         if (c.name && name == QLatin1String(c.name)) {
+            if (AsksForHelp(args)) {
+                PrintCommandHelp(c);
+                return 0;
+            }
             try {
                 return c.run(args, opts);
             } catch (const std::exception& e) {

@@ -233,7 +233,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
 
     const QString ffmpeg = LocateFFmpeg(AppParams);
     if (ffmpeg.isEmpty() || !QFileInfo(ffmpeg).isFile()) {
-        NotifyUser(MessageKind::Warning, ExpandLangText(tx.FFmpegNotExists));
+        NotifyUser(MessageKind::Warning, FFmpegNotExistsText(tx));
         return result;
     }
     m_stop.SetFFmpegPath(ffmpeg);

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace crvn {
 
@@ -22,7 +26,8 @@ QString g_appDirOverride;
 QString NormalizeDir(const QString& dir)
 {
     QString d = dir;
-    if (d.endsWith(QLatin1Char('.')))
+    // Only a "." component goes: "corvana-1.5." and ".." are real folder names.
+    if (d.endsWith(QLatin1String("/.")))
         d.chop(1);
     if (d.endsWith(QLatin1Char('/')))
         d.chop(1);
@@ -90,23 +95,6 @@ bool IsFile(const QString& path)
     return fi.exists() && !fi.isDir();
 }
 
-QString SystemMediaInfoLibrary()
-{
-    QStringList dirs;
-    for (const QString& d : qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        dirs << d;
-    dirs << QStringLiteral("/lib/x86_64-linux-gnu") << QStringLiteral("/usr/lib/x86_64-linux-gnu")
-         << QStringLiteral("/lib/aarch64-linux-gnu") << QStringLiteral("/usr/lib/aarch64-linux-gnu")
-         << QStringLiteral("/usr/local/lib") << QStringLiteral("/lib64") << QStringLiteral("/usr/lib64")
-         << QStringLiteral("/lib") << QStringLiteral("/usr/lib");
-    for (const QString& d : dirs) {
-        const QString p = d + QStringLiteral("/libmediainfo.so.0");
-        if (IsFile(p))
-            return QFileInfo(p).absoluteFilePath();
-    }
-    return {};
-}
-
 /// The common steps: current value, tools folder, shared search; empty when none exists.
 QString LocateTool(const QString& current, const QString& toolsDir, const char* relPath, const char* toolName,
                    const char* version)
@@ -128,6 +116,21 @@ QString LocateTool(const QString& current, const QString& toolsDir, const char* 
 
 } // namespace
 
+QString FindSystemLibrary(const QString& soname)
+{
+    // The loader itself resolves the name (LD_LIBRARY_PATH, its cache from /etc/ld.so.conf, the default
+    // folders), so the library found is the one any program of this system would get.
+    void* lib = dlopen(QFile::encodeName(soname).constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (!lib)
+        return {};
+    QString path;
+    link_map* map = nullptr;
+    if (dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && map->l_name[0] == '/')
+        path = QFile::decodeName(map->l_name);
+    dlclose(lib);
+    return IsFile(path) ? path : QString();
+}
+
 QString LocateFFmpeg(TAppParams& ap)
 {
     QString found = LocateTool(ap.ffmpeg, ap.ToolsDir, FFmpegRelPath, "ffmpeg", FFmpegSharedVersion);
@@ -142,7 +145,7 @@ QString LocateMediaInfoDll(TAppParams& ap)
     QString found =
         LocateTool(ap.MediaInfoDll, ap.ToolsDir, MediaInfoRelPath, "MediaInfo", MediaInfoSharedVersion);
     if (found.isEmpty())
-        found = SystemMediaInfoLibrary();
+        found = FindSystemLibrary(QStringLiteral("libmediainfo.so.0"));
     ap.MediaInfoDll = found;
     return found;
 }

@@ -50,7 +50,7 @@ extern QString ShortcutFileName;
 /// Set by the settings-file probe; tells the language choice whether this is a first start.
 extern bool FirstRun;
 
-/// Removes one trailing "." and then one trailing separator.
+/// Removes a final "/." component and then one trailing separator ("corvana-1.5." keeps its dot).
 QString NormalizeDir(const QString& dir);
 
 /// The folder of the running executable, normalised; never ends in a separator.
@@ -72,5 +72,8 @@ inline constexpr const char* MediaInfoSharedVersion = "18.05.0.0";
 QString LocateFFmpeg(TAppParams& ap);
 /// Resolves the MediaInfo library's path (current value, tools folder, shared search, system library).
 QString LocateMediaInfoDll(TAppParams& ap);
+/// The full path of the library the dynamic loader gives for a soname ("libmediainfo.so.0"); empty when it
+/// finds none.
+QString FindSystemLibrary(const QString& soname);
 
 } // namespace crvn

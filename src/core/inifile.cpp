@@ -216,13 +216,17 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+        m_refused << section.trimmed() + QLatin1Char('/') + key.trimmed();
+        return false;
+    }
     const QString line = key.trimmed() + QLatin1Char('=') + value;
     const int at = FindKeyLine(section, key);
     if (at >= 0) {
         m_lines[at].raw = line;
-        return;
+        return true;
     }
     Reindex();
     const int head = m_sectionIndex.value(section.trimmed().toUpper(), -1);
@@ -235,7 +239,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         m_lines.push_back({QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), m_defaultEol});
         m_lines.push_back({line, m_defaultEol});
         m_indexed = false;
-        return;
+        return true;
     }
     // After the last non-empty line of the section (before blank lines that separate the next one).
     int last = head;
@@ -250,6 +254,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         m_lines[last].eol = m_defaultEol;
     m_lines.insert(m_lines.begin() + last + 1, Line{line, m_defaultEol});
     m_indexed = false;
+    return true;
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)

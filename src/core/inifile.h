@@ -40,10 +40,14 @@ public:
     /// Any non-zero integer is true; missing or non-numeric gives def.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
-    void WriteString(const QString& section, const QString& key, const QString& value);
+    /// A value holding a line break would end the line and plant the rest as keys of its own: it is refused
+    /// (false), the key keeps what it held, and it is listed in RefusedKeys().
+    bool WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void DeleteKey(const QString& section, const QString& key);
+    /// "SECTION/Key" of every value WriteString refused, in the order of the writes.
+    const QStringList& RefusedKeys() const { return m_refused; }
 
     /// Writes the file atomically (temporary file, then rename). Throws std::system_error on failure;
     /// the old file is then left as it was.
@@ -71,6 +75,7 @@ private:
     TextEncoding m_encoding = TextEncoding::Utf8;
     QString m_defaultEol = QStringLiteral("\r\n");
     std::vector<Line> m_lines;
+    QStringList m_refused;
 
     // Lazily built indexes: "SECTION\nKEY" -> line, "SECTION" -> header line.
     mutable bool m_indexed = false;

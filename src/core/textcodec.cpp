@@ -34,6 +34,30 @@ bool IsValidUtf8(const QByteArray& bytes)
     return !dec.hasError();
 }
 
+QString EscapeInvalidUtf8(const QByteArray& bytes)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype len = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        const QByteArray seq = len > 0 ? bytes.mid(i, len) : QByteArray();
+        if (len > 0 && seq.size() == len && IsValidUtf8(seq)) {
+            out += QString::fromUtf8(seq);
+            i += len;
+        } else {
+            out +=
+                QStringLiteral("\\x") + QString::number(uint(lead), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
 QString DecodeWindows1252(const QByteArray& bytes)
 {
     QString out;

@@ -24,6 +24,9 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding);
 /// Windows-1252 without a BOM.
 QString DecodeWindows1252(const QByteArray& bytes);
 bool IsValidUtf8(const QByteArray& bytes);
+/// Bytes as UTF-8 text with every byte that is no part of a valid sequence written as "\xHH" (a file name of
+/// an old archive, shown to the user).
+QString EscapeInvalidUtf8(const QByteArray& bytes);
 
 /// Splits text into lines at CR LF, LF or CR. A final line break does not add an empty line.
 QStringList SplitLines(const QString& text);

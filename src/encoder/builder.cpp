@@ -219,7 +219,9 @@ QString GetVideoParamsStr(const TEncoderParams& es, const TVideoFileInfo& src)
             s += b;
         }
         if (IsAutoText(es.cbAviVideoFPS)) {
-            if (codec != AviVideoCodecCopy)
+            // A real file whose rate is unknown keeps its own: FFmpeg refuses "-r 0.000". The preview
+            // without a file still shows the rate of the empty record.
+            if (codec != AviVideoCodecCopy && (v.FPS > 0 || src.FileName.isEmpty()))
                 s += QStringLiteral(" -r ") + FloatToStrPoint(v.FPS, 3);
         } else {
             const QString r = TypedFrameRate(es.cbAviVideoFPS);
@@ -315,7 +317,8 @@ QString GetAudioParamsStr(const TEncoderParams& es, const TVideoFileInfo& src)
                 s += QStringLiteral(" -ac 2");
         }
     }
-    if (es.tbAudioVolume != 100)
+    // A copied stream is not decoded, so no filter can change its volume (FFmpeg refuses both together).
+    if (es.tbAudioVolume != 100 && codec != AudioCodecCopy)
         s += QStringLiteral(" -af volume=") + FloatToStrPoint(es.tbAudioVolume / 100.0, 2);
     s += QStringLiteral(" -async 1");
     return s.remove(QLatin1Char('"'));
@@ -340,7 +343,8 @@ QString GetAdvancedParamsStr(const TEncoderParams& es, const TVideoFileInfo& src
     const bool geometry = GeometryApplies(es);
 
     QString tag;
-    if (FourccApplies(es) && es.chVideoFourcc && !es.cbVideoTag.trimmed().isEmpty())
+    // A tag with a blank would reach FFmpeg as two words, the second taken for an output file.
+    if (FourccApplies(es) && es.chVideoFourcc && IsValidVideoTag(es.cbVideoTag.trimmed()))
         tag = QStringLiteral("-vtag ") + es.cbVideoTag.trimmed();
     QString map;
     if (AudioApplies(es) && es.cbAudioTrackNo > 0)

@@ -1,17 +1,22 @@
 #include "encoder/conrun.h"
 
 #include "core/appparams.h"
+#include "encoder/lineassembler.h"
+#include "encoder/orphanguard.h"
+#include "encoder/procstat.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -29,19 +34,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int ExitWaitMs = 5000;
-constexpr int ReadBufferBytes = MaxConsoleLineBytes + 1;
-constexpr int ReadGatherMs = 4;
-
-struct TRunningProcess
-{
-    pid_t Pid = 0;  ///< 0 once the child has been reaped
-    int Input = -1; ///< write end of the child's standard input
-};
-
-TRunningProcess RunningProcess;
-ConsoleLineCallback LineSink;
-int SinkPauses = 0;
-std::function<void()> IdleHandler;
+constexpr int KillGraceMs = 1000;
+constexpr int ReadBufferBytes = 64 * 1024;
+constexpr int ReadGatherMs = 10;
+// At most this much is read before pending events get their turn.
+constexpr std::size_t MaxReadPerWake = 1024 * 1024;
+// The output pipe's size: FFmpeg's burstiest output (its debug log) never fills it between two reads.
+constexpr int OutputPipeBytes = 1024 * 1024;
 
 [[noreturn]] void ThrowErrno(int err, const QString& what)
 {
@@ -107,11 +106,13 @@ int OpenPidFd(pid_t pid)
                             pid_t parent)
 {
     auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
-    // The child never outlives the program (strictly: the forking thread, which is the window thread).
+    // The child never outlives the program (strictly: the forking thread, the run's own; a child left running
+    // after its run, see ReapLater, also gets SIGTERM should that thread end).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent)
         ::_exit(127);
-    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly.
+    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly. The child
+    // also leads a process group of its own, so a forced stop reaches a wrapper script's encoder too.
     ::setsid();
     sigset_t none;
     sigemptyset(&none);
@@ -139,6 +140,7 @@ void ReapLater(pid_t pid)
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ReleaseProcessGroup(pid);
     }).detach();
 }
 
@@ -151,126 +153,110 @@ std::uint32_t ExitCodeOf(int status)
     return StillActiveExitCode;
 }
 
-// The handlers are called through copies: an event they let run may replace or remove them meanwhile.
-void RunIdle()
+bool OnApplicationThread()
 {
-    if (const auto handler = IdleHandler)
-        handler();
-    else
-        ProcessPendingEvents();
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-// Turns the child's bytes into lines (see RunConsole in the header for the rules).
-class TLineAssembler
+} // namespace
+
+struct TConsoleRunnerState
 {
-public:
-    TLineAssembler(QStringList& lines, const ConsoleLineCallback& callback, std::uint32_t pid, bool toSink)
-        : m_lines(lines), m_callback(callback), m_pid(pid), m_toSink(toSink)
+    explicit TConsoleRunnerState(bool pumpEvents) : PumpEvents(pumpEvents) {}
+
+    const bool PumpEvents;
+    // Pid and Input are read by Send, TerminateChild and ProcessId from other threads.
+    mutable std::mutex Mutex;
+    pid_t Pid = 0;  ///< 0 once the child has been reaped
+    int Input = -1; ///< write end of the child's standard input
+    ConsoleLineCallback LineSink;
+    int SinkPauses = 0;
+    std::function<void()> IdleHandler;
+
+    // The handler is called through a copy: an event it lets run may replace or remove it meanwhile.
+    void RunIdle()
     {
-        m_buf.reserve(MaxConsoleLineBytes);
+        if (const auto handler = IdleHandler)
+            handler();
+        else if (PumpEvents && OnApplicationThread())
+            ProcessPendingEvents();
     }
 
-    void Feed(const char* data, std::size_t n)
+    // From the start of a run until its last line is out (the child may be reaped already).
+    bool Busy() const
     {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = data[i];
-            if (c == '\n') {
-                // FFmpeg on this platform ends lines with a lone LF; it ends the line as CR LF would.
-                if (!m_afterCR && !m_afterCut)
-                    Emit();
-                m_newLine = true;
-                m_afterCR = m_afterCut = false;
-            } else if (c == '\r') {
-                // Right after a cut the piece is already out: CR only means the next text redraws it.
-                if (m_afterCut)
-                    m_newLine = false;
-                else
-                    Emit();
-                m_afterCR = true;
-                m_afterCut = false;
-            } else {
-                m_buf.append(c);
-                m_afterCR = m_afterCut = false;
-                if (m_buf.size() >= MaxConsoleLineBytes) {
-                    m_newLine = true;
-                    Emit();
-                    // The rest of an over-long line goes on as a new line, it does not overwrite the piece.
-                    m_newLine = true;
-                    m_afterCut = true;
-                }
-            }
-        }
+        const std::lock_guard lock(Mutex);
+        return Input >= 0;
     }
 
-    void Finish()
+    void SetRunning(pid_t pid, int input)
     {
-        // An empty leftover must not wipe a CR-ended last line (a stopped FFmpeg's last progress line).
-        if (m_buf.isEmpty())
-            m_newLine = true;
-        Emit();
+        const std::lock_guard lock(Mutex);
+        Pid = pid;
+        Input = input;
     }
-
-private:
-    void Emit()
-    {
-        const QString text = QString::fromUtf8(m_buf.constData(), qstrnlen(m_buf.constData(), m_buf.size()));
-        if (m_newLine || m_lines.isEmpty())
-            m_lines.append(text);
-        else
-            m_lines.last() = text;
-        m_newLine = false;
-        m_buf.resize(0);
-        if (m_callback)
-            m_callback(m_pid, text);
-        if (!m_toSink)
-            return;
-        if (const auto sink = LineSink)
-            sink(m_pid, text);
-    }
-
-    QStringList& m_lines;
-    const ConsoleLineCallback& m_callback;
-    std::uint32_t m_pid;
-    bool m_toSink;
-    QByteArray m_buf;
-    bool m_newLine = true;
-    bool m_afterCR = false;
-    bool m_afterCut = false;
 };
 
-// Owns the running child for one run: clears the module state and never leaves a child unreaped.
+namespace {
+
+// Owns the running child for one run: clears the runner's state and never leaves a child unreaped.
 class TRunGuard
 {
 public:
+    explicit TRunGuard(TConsoleRunnerState& state) : m_state(state) {}
     ~TRunGuard()
     {
-        if (RunningProcess.Pid > 0) {
-            // Left by an exception: stop the child and let it be reaped when it ends.
-            ::kill(RunningProcess.Pid, SIGTERM);
-            ReapLater(RunningProcess.Pid);
+        pid_t pid;
+        {
+            const std::lock_guard lock(m_state.Mutex);
+            pid = m_state.Pid;
+            m_state.Pid = 0;
+            m_state.Input = -1;
         }
-        RunningProcess = {};
+        if (pid > 0) {
+            // Left by an exception: stop the child and let it be reaped when it ends.
+            ::kill(pid, SIGTERM);
+            ReapLater(pid);
+        }
         Output.Reset();
         Input.Reset();
     }
     UniqueFd Output;
     UniqueFd Input;
+
+private:
+    TConsoleRunnerState& m_state;
 };
 
 // Waits up to ExitWaitMs for the child, letting events run; returns its exit code or StillActiveExitCode.
-std::uint32_t WaitForExit(pid_t pid, Clock::time_point& lastIdle)
+// The child counts as reaped (Pid 0) from the moment its id may no longer be signalled.
+std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, Clock::time_point& lastIdle)
 {
     UniqueFd pidfd(OpenPidFd(pid));
     const auto deadline = Clock::now() + milliseconds(ExitWaitMs);
     for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return ExitCodeOf(status);
-        if (r < 0 && errno != EINTR)
-            return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
+        {
+            int status = 0;
+            const std::lock_guard lock(state.Mutex);
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                state.Pid = 0;
+                ReleaseProcessGroup(pid);
+                return ExitCodeOf(status);
+            }
+            if (r < 0 && errno != EINTR) {
+                state.Pid = 0;
+                ReleaseProcessGroup(pid);
+                return StillActiveExitCode; // not ours to wait for any more; nothing left to reap
+            }
+        }
         const auto now = Clock::now();
         if (now >= deadline) {
+            {
+                const std::lock_guard lock(state.Mutex);
+                state.Pid = 0;
+            }
             ReapLater(pid);
             return StillActiveExitCode;
         }
@@ -284,19 +270,22 @@ std::uint32_t WaitForExit(pid_t pid, Clock::time_point& lastIdle)
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
-            RunIdle();
+            state.RunIdle();
         }
     }
 }
 
 } // namespace
 
-std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringList& lines,
-                         const ConsoleLineCallback& callback, const QString& workDir)
-{
-    if (RunningProcess.Input >= 0)
-        ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
+TConsoleRunner::TConsoleRunner(bool pumpEvents) : m_d(std::make_unique<TConsoleRunnerState>(pumpEvents)) {}
 
+TConsoleRunner::~TConsoleRunner() = default;
+
+std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, QStringList& lines,
+                                  const ConsoleLineCallback& callback, const QString& workDir)
+{
+    if (m_d->Busy())
+        ThrowErrno(EBUSY, QStringLiteral("Another program is still running: %1").arg(exe));
     // A relative path is taken from our working folder, not from the child's.
     QString program = QFileInfo(exe).absoluteFilePath();
     if (!exe.contains(QLatin1Char('/'))) {
@@ -321,9 +310,11 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    TRunGuard run;
+    TRunGuard run(*m_d);
     UniqueFd childOut, childIn, errRead, errWrite;
     MakePipe(run.Output, childOut);
+    // Enlarged so that FFmpeg never waits on it while we are busy; the default size serves when refused.
+    ::fcntl(run.Output.Get(), F_SETPIPE_SZ, OutputPipeBytes);
     MakePipe(childIn, run.Input);
     MakePipe(errRead, errWrite);
 
@@ -353,13 +344,27 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
 
     // A child that stopped reading its input must never block the window thread on a write.
     ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
-    RunningProcess.Pid = pid;
-    RunningProcess.Input = run.Input.Get();
+    ::fcntl(run.Output.Get(), F_SETFL, ::fcntl(run.Output.Get(), F_GETFL) | O_NONBLOCK);
+    m_d->SetRunning(pid, run.Input.Get());
+    // PR_SET_PDEATHSIG covers the child only; the guard also ends what it starts should we die.
+    GuardProcessGroup(pid);
 
-    TLineAssembler assembler(lines, callback, static_cast<std::uint32_t>(pid), SinkPauses == 0);
+    const std::uint32_t childId = static_cast<std::uint32_t>(pid);
+    const ConsoleLineCallback* sink = m_d->SinkPauses == 0 ? &m_d->LineSink : nullptr;
+    TLineAssembler assembler([&](const QString& text, bool newLine) {
+        ApplyConsoleLine(lines, text, newLine);
+        if (callback)
+            callback(childId, text);
+        // Through a copy: the sink may be replaced or removed by what it runs.
+        if (sink)
+            if (const auto s = *sink)
+                s(childId, text);
+    });
     std::vector<char> buf(ReadBufferBytes);
     auto lastIdle = Clock::now();
-    for (;;) {
+    auto lastRead = lastIdle - milliseconds(ReadGatherMs);
+    bool ended = false;
+    while (!ended) {
         const auto sinceIdle = std::chrono::duration_cast<milliseconds>(Clock::now() - lastIdle).count();
         const int timeout = static_cast<int>(std::max<long long>(0, ConsoleIdleIntervalMs - sinceIdle));
         pollfd p{run.Output.Get(), POLLIN, 0};
@@ -367,34 +372,48 @@ std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringLis
         if (r < 0 && errno != EINTR)
             break;
         if (r > 0) {
-            const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
-            if (n == 0)
-                break;
-            if (n > 0) {
-                assembler.Feed(buf.data(), static_cast<std::size_t>(n));
-                // A child that writes line by line in a flood would wake us for every line; letting its output
-                // gather a few milliseconds in the pipe costs nothing visible and saves most of the wake-ups.
-                if (static_cast<std::size_t>(n) < buf.size())
-                    std::this_thread::sleep_for(milliseconds(ReadGatherMs));
-            } else if (errno != EINTR && errno != EAGAIN) {
-                break;
+            // A child that writes line by line in a flood would wake us for every line: its output gathers in
+            // the (enlarged) pipe for up to ReadGatherMs since the last read and is then taken at once. The
+            // first line after a silence is read at once.
+            const auto gathered = Clock::now() - lastRead;
+            if (gathered < milliseconds(ReadGatherMs))
+                std::this_thread::sleep_for(milliseconds(ReadGatherMs) - gathered);
+            lastRead = Clock::now();
+            for (std::size_t taken = 0; taken < MaxReadPerWake;) {
+                const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
+                if (n > 0) {
+                    assembler.Feed(buf.data(), static_cast<std::size_t>(n));
+                    taken += static_cast<std::size_t>(n);
+                    if (static_cast<std::size_t>(n) < buf.size())
+                        break; // the pipe is empty now; the next poll tells whether more came
+                    if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs))
+                        break; // pending events get their turn first
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    ended = true;
+                    break;
+                } else if (errno == EAGAIN) {
+                    break;
+                }
             }
         }
         if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
-            RunIdle();
+            m_d->RunIdle();
         }
     }
 
-    const std::uint32_t code = WaitForExit(pid, lastIdle);
-    RunningProcess.Pid = 0; // reaped, or handed to the reaper: the id is no longer ours to signal
+    const std::uint32_t code = WaitForExit(*m_d, pid, lastIdle);
     assembler.Finish();
     return code;
 }
 
-bool SendToConsole(const QString& text)
+bool TConsoleRunner::Send(const QString& text)
 {
-    if (RunningProcess.Input < 0 || text.isEmpty())
+    if (text.isEmpty())
+        return false;
+    // Held while writing, so the run cannot close the descriptor (and another open reuse it) meanwhile.
+    const std::lock_guard lock(m_d->Mutex);
+    if (m_d->Input < 0)
         return false;
     const char byte = static_cast<char>(text.at(0).unicode() & 0xFF);
     // A child that closed its input would raise SIGPIPE; keep it from ending the program.
@@ -403,7 +422,7 @@ bool SendToConsole(const QString& text)
     sigaddset(&pipeSet, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     ssize_t n;
-    while ((n = ::write(RunningProcess.Input, &byte, 1)) < 0 && errno == EINTR) {
+    while ((n = ::write(m_d->Input, &byte, 1)) < 0 && errno == EINTR) {
     }
     if (n < 0 && errno == EPIPE) {
         const timespec zero{0, 0};
@@ -413,29 +432,78 @@ bool SendToConsole(const QString& text)
     return n == 1;
 }
 
+bool TConsoleRunner::TerminateChild()
+{
+    pid_t group;
+    {
+        // The child is started as the leader of a group of its own; while it is not reaped, its id names
+        // that group and no other.
+        const std::lock_guard lock(m_d->Mutex);
+        group = m_d->Pid;
+        if (group <= 0)
+            return false;
+        if (!ProcessGroupRuns(group))
+            return false;
+    }
+    return EndProcessGroup(group, KillGraceMs);
+}
+
+std::uint32_t TConsoleRunner::ProcessId() const
+{
+    const std::lock_guard lock(m_d->Mutex);
+    return static_cast<std::uint32_t>(m_d->Pid);
+}
+
+void TConsoleRunner::SetLineSink(const ConsoleLineCallback& sink)
+{
+    m_d->LineSink = sink;
+}
+
+void TConsoleRunner::SetIdleHandler(const std::function<void()>& handler)
+{
+    m_d->IdleHandler = handler;
+}
+
+void TConsoleRunner::PauseSink()
+{
+    ++m_d->SinkPauses;
+}
+
+void TConsoleRunner::ResumeSink()
+{
+    --m_d->SinkPauses;
+}
+
+TConsoleRunner& DefaultConsoleRunner()
+{
+    static TConsoleRunner runner(true);
+    return runner;
+}
+
+std::uint32_t RunConsole(const QString& exe, const QStringList& args, QStringList& lines,
+                         const ConsoleLineCallback& callback, const QString& workDir)
+{
+    return DefaultConsoleRunner().Run(exe, args, lines, callback, workDir);
+}
+
+bool SendToConsole(const QString& text)
+{
+    return DefaultConsoleRunner().Send(text);
+}
+
 void SetConsoleLineSink(const ConsoleLineCallback& sink)
 {
-    LineSink = sink;
-}
-
-TConsoleSinkPause::TConsoleSinkPause()
-{
-    ++SinkPauses;
-}
-
-TConsoleSinkPause::~TConsoleSinkPause()
-{
-    --SinkPauses;
+    DefaultConsoleRunner().SetLineSink(sink);
 }
 
 void SetConsoleIdleHandler(const std::function<void()>& handler)
 {
-    IdleHandler = handler;
+    DefaultConsoleRunner().SetIdleHandler(handler);
 }
 
 std::uint32_t RunningProcessId()
 {
-    return static_cast<std::uint32_t>(RunningProcess.Pid);
+    return DefaultConsoleRunner().ProcessId();
 }
 
 } // namespace crvn

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <system_error>
 
 namespace crvn {
@@ -91,6 +92,12 @@ bool AudioApplies(const TEncoderParams& es)
 bool FourccApplies(const TEncoderParams& es)
 {
     return !VideoOff(es) && !MpgPreset(es);
+}
+
+bool IsValidVideoTag(const QString& tag)
+{
+    return !tag.isEmpty() && tag.size() <= 4 &&
+           std::all_of(tag.begin(), tag.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
 bool GeometryApplies(const TEncoderParams& es)

@@ -117,6 +117,8 @@ QString DesktopFolder();
 bool AudioApplies(const TEncoderParams& es);
 /// The forced video tag applies.
 bool FourccApplies(const TEncoderParams& es);
+/// A video tag FFmpeg takes as one argument: 1 to 4 printable ASCII characters, no blank.
+bool IsValidVideoTag(const QString& tag);
 /// Resolution and cropping apply.
 bool GeometryApplies(const TEncoderParams& es);
 /// The colour, brightness, saturation, flip, negative and rotation filters apply.

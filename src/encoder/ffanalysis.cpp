@@ -17,8 +17,11 @@ TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPa
         return vfi;
 
     QStringList lines;
+    // A runner of its own: the analysis may run on a worker thread while a conversion runs, and never lets
+    // the window's events run nor feeds the progress display.
+    TConsoleRunner runner;
     // An absolute path, so a name beginning with "-" or holding a protocol prefix is read as a file.
-    RunConsole(ffmpegPath, {QStringLiteral("-i"), QFileInfo(fileName).absoluteFilePath()}, lines);
+    runner.Run(ffmpegPath, {QStringLiteral("-i"), QFileInfo(fileName).absoluteFilePath()}, lines);
     ParseFFmpegReport(lines, vfi);
     ReadMediaInfo(fileName, AppParams.MediaInfoDll, vfi);
     EstimateLoneVideoStreamSize(vfi);

@@ -10,7 +10,8 @@ namespace crvn {
 
 /// Runs FFmpeg on the file alone, reads its report, completes the record with the MediaInfo library at
 /// AppParams.MediaInfoDll and estimates a lone video stream's size. A missing file or FFmpeg gives a record
-/// with only the name and size. Throws std::system_error when FFmpeg cannot be started.
+/// with only the name and size. Throws std::system_error when FFmpeg cannot be started. Uses a runner of its
+/// own (no events pumped, no line sink): safe to call from worker threads, also while a conversion runs.
 TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPath);
 
 } // namespace crvn

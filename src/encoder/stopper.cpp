@@ -2,6 +2,7 @@
 
 #include "encoder/conrun.h"
 #include "encoder/ffmpegiface.h"
+#include "encoder/procstat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,28 +31,12 @@ QString StopKey()
     return QString(QLatin1Char(ff::StopKey));
 }
 
-// The parent id from /proc/PID/stat; the command name in brackets may hold blanks and brackets itself.
 pid_t ParentOf(pid_t pid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char buf[1024];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return -1;
-    buf[n] = 0;
-    const char* close = std::strrchr(buf, ')');
-    if (!close)
-        return -1;
-    char state = 0;
-    int ppid = -1;
-    if (std::sscanf(close + 1, " %c %d", &state, &ppid) != 2 || state == 'Z')
+    TProcStat st;
+    if (!ReadProcStat(pid, st) || st.State == 'Z')
         return -1; // a zombie has ended already
-    return ppid;
+    return st.Parent;
 }
 
 bool RunsFile(pid_t pid, const struct stat& target)
@@ -137,13 +122,15 @@ bool TerminateApp(const QString& AppPath)
     return !signalled.empty();
 }
 
+TStopControl::TStopControl(TStopFlags& flags) : m_flags(flags), m_runner(&DefaultConsoleRunner()) {}
+
 bool TStopControl::Abort()
 {
     if (m_flags.AbortRequested)
         return true;
     if (!m_flags.Converting)
         return false;
-    SendToConsole(StopKey());
+    m_runner->Send(StopKey());
     m_timerEnabled = true;
     m_due = std::chrono::steady_clock::now() + std::chrono::milliseconds(AbortTimerMs);
     m_flags.AbortRequested = true;
@@ -162,9 +149,12 @@ void TStopControl::ForceStop()
 {
     if (!m_flags.TerminateRequested)
         return;
-    if (SendToConsole(StopKey()))
+    if (m_runner->Send(StopKey()))
         std::this_thread::sleep_for(std::chrono::milliseconds(QuitWaitMs));
     TerminateApp(m_ffmpeg);
+    // A wrapper script is not the FFmpeg file and may ignore both: its whole process group is ended. Also
+    // after TerminateApp, a wrapper's encoder may still run.
+    m_runner->TerminateChild();
 }
 
 void TStopControl::Reset()

@@ -6,6 +6,8 @@
 
 namespace crvn {
 
+class TConsoleRunner;
+
 /// The stop flags of a batch. The batch driver sets `Converting` and clears the requests at its start;
 /// the abort action and the stop timer set the requests.
 struct TStopFlags
@@ -31,7 +33,11 @@ public:
     /// How long FFmpeg gets to react to the repeated stop key before it is terminated.
     static constexpr int QuitWaitMs = 500;
 
-    explicit TStopControl(TStopFlags& flags) : m_flags(flags) {}
+    /// Stops the child of the default runner.
+    explicit TStopControl(TStopFlags& flags);
+
+    /// The runner whose child this control stops.
+    void SetRunner(TConsoleRunner& runner) { m_runner = &runner; }
 
     /// The executable TerminateApp looks for (the FFmpeg path of the batch).
     void SetFFmpegPath(const QString& path) { m_ffmpeg = path; }
@@ -46,7 +52,8 @@ public:
     bool TimerEnabled() const { return m_timerEnabled; }
 
     /// The forced stop, repeated while TerminateRequested is set: "q", a 500 ms wait if it was written,
-    /// then TerminateApp with the FFmpeg path.
+    /// then TerminateApp with the FFmpeg path, then the runner's child with its process group (a wrapper
+    /// script is not the FFmpeg file; its encoder may survive it).
     void ForceStop();
 
     /// Start of a batch: both requests cleared and the timer disabled.
@@ -54,6 +61,7 @@ public:
 
 private:
     TStopFlags& m_flags;
+    TConsoleRunner* m_runner;
     QString m_ffmpeg;
     bool m_timerEnabled = false;
     std::chrono::steady_clock::time_point m_due;

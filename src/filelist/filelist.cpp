@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <numeric>
 
 namespace crvn {
@@ -279,7 +280,7 @@ bool TFileList::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
 
 bool TFileList::IsFileOnList(const QString& fName) const
 {
-    return m_keys.contains(fName.toUpper());
+    return m_keys.contains(fName);
 }
 
 bool TFileList::AddToList(const QString& fName, bool Checked)
@@ -287,7 +288,7 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     if (!IsSupportedFile(fName))
         return false;
     const QString full = QDir::cleanPath(QFileInfo(fName).absoluteFilePath());
-    QString key = full.toUpper();
+    QString key = full; // two names differing in case are two files
     if (m_keys.contains(key))
         return false;
     // Only regular files (or links to them): analysing a named pipe or a device would wait forever.
@@ -601,12 +602,21 @@ int TFileList::AddPaths(const QStringList& paths)
     return added;
 }
 
+int TFileList::AddScannedFolder(const QString& dir)
+{
+    QStringList notUtf8;
+    const int added = AddPaths(ScanFolder(dir, ProcessPendingEvents, &notUtf8));
+    for (const QString& name : notUtf8)
+        emit ItemNotAdded(name, NameNotUtf8Text());
+    return added;
+}
+
 int TFileList::AddFolder(const QString& dir)
 {
     if (dir.isEmpty())
         return 0;
     emit InitialFolderChanged(dir);
-    const int added = AddPaths(ScanFolder(dir, ProcessPendingEvents));
+    const int added = AddScannedFolder(dir);
     CalcFooter();
     emit ControlsChanged();
     return added;
@@ -625,11 +635,16 @@ int TFileList::AddDroppedItems(const QStringList& paths)
     for (const QString& p : sorted) {
         const QFileInfo fi(p);
         if (ExtractFileExt(p).toUpper() == QLatin1String(".LST")) {
-            added += LoadFileList(p);
+            // One unreadable list must not cost the other dropped items.
+            try {
+                added += LoadFileList(p);
+            } catch (const std::exception& e) {
+                emit ItemNotAdded(p, QString::fromLocal8Bit(e.what()));
+            }
         } else if (fi.isDir()) {
             if (AppParams.DragAcceptDirectories) {
                 emit InitialFolderChanged(p);
-                added += AddPaths(ScanFolder(p, ProcessPendingEvents));
+                added += AddScannedFolder(p);
             }
         } else if (AddToList(p)) {
             ++added;

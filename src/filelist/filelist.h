@@ -52,7 +52,7 @@ public:
                   int destinationChild) override;
 
     /// Adds one file as the last row, analysed as AppParams.FileAnalysis says. Unsupported extensions,
-    /// files already listed (full paths compared without regard to case) and missing files add nothing.
+    /// files already listed (full paths compared exactly) and missing files add nothing.
     bool AddToList(const QString& fName, bool Checked = true);
     bool IsFileOnList(const QString& fName) const;
 
@@ -83,7 +83,8 @@ public:
     /// BulkAddStep lets the view catch up. Returns the number of rows added.
     int AddFolder(const QString& dir);
     /// Files, folders (when AppParams.DragAcceptDirectories) and ".lst" files dropped on the window, handled in
-    /// case-insensitive order; then the rows are renumbered and the footer recomputed.
+    /// case-insensitive order; then the rows are renumbered and the footer recomputed. An item that cannot be
+    /// added for a reason worth telling (see ItemNotAdded) is reported and the others still go on the list.
     int AddDroppedItems(const QStringList& paths);
     /// Adds every path of a file-list file; returns the number of rows added. Throws std::system_error when the
     /// file cannot be read.
@@ -140,12 +141,15 @@ signals:
     void FooterChanged();
     /// No row is left: the icon collection can be emptied.
     void IconsCleared();
+    /// A dropped or scanned item could not be added, for a reason the user should read (an unreadable ".lst"
+    /// file, a file name that is not valid UTF-8 with its bad bytes escaped).
+    void ItemNotAdded(const QString& item, const QString& reason);
 
 private:
     struct TRow
     {
         TFileListCells Cells;
-        QString Key; ///< upper-cased full name
+        QString Key; ///< the cleaned full name, compared case-sensitively
         std::uint64_t Id = 0;
     };
 
@@ -163,6 +167,7 @@ private:
     void SetAllChecks(const std::function<bool(bool)>& newState);
     void SetSelectedChecks(const QList<int>& rows, bool checked);
     int AddPaths(const QStringList& paths);
+    int AddScannedFolder(const QString& dir);
     void EmitColumnChanged(int column);
 
     std::vector<TRow> m_rows;

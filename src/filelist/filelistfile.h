@@ -29,10 +29,18 @@ bool IsSupportedFile(const QString& fileName);
 /// The add-files dialog's filter: the short list of common formats, then every supported extension.
 QString AddFilesDialogFilter(const QString& filter1Caption, const QString& filter2Caption);
 
+/// Why a file whose name is not valid UTF-8 is not added.
+QString NameNotUtf8Text();
+
+/// Orders file names as a person reads them: without regard to case, runs of digits by their value ("ep2"
+/// before "ep10"); names equal that way by their exact text. Returns -1, 0 or 1.
+int CompareFileNames(QStringView a, QStringView b);
+
 /// Every file below dir, down to 20 folder levels below it: folders (found breadth first) sorted by their
-/// full paths without regard to case, each folder's files in the order the file system lists them; only
-/// supported names are returned. `every30th` runs after every 30th file found (to let events run).
-QStringList ScanFolder(const QString& dir, const std::function<void()>& every30th = {});
+/// full paths without regard to case, each folder's files by CompareFileNames; only supported names are
+/// returned. `every30th` runs after every 30th file found (to let events run). Supported files whose names are
+/// not valid UTF-8 cannot be opened: they go to notUtf8 instead, their bad bytes written as "\xHH".
+QStringList ScanFolder(const QString& dir, const std::function<void()>& every30th = {}, QStringList* notUtf8 = nullptr);
 
 /// The paths of a file-list file, one per non-empty line. The encoding follows a byte-order mark, else UTF-8
 /// when valid, else Windows-1252. Throws std::system_error when the file cannot be read.

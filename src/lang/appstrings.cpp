@@ -2,6 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/textcodec.h"
+#include "core/version.h"
 
 #include <QFileInfo>
 
@@ -421,6 +422,11 @@ const QString* TAppStrings::FindText(QStringView section, QStringView name) cons
                 found = &(r.*f.Field);
     });
     return found;
+}
+
+QString FFmpegNotExistsText(const TMainModuleStrings& texts)
+{
+    return ExpandLangText(texts.FFmpegNotExists, QString::fromLatin1(AppArchiveName), QString::fromLatin1(AppName));
 }
 
 QString ExpandLangText(const QString& text, const QString& arg1, const QString& arg2)

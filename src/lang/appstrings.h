@@ -372,6 +372,9 @@ extern TAppStrings AppStrings;
 /// arg1 and the first "%s" of that result by arg2. A "%s" with no argument left simply vanishes.
 QString ExpandLangText(const QString& text, const QString& arg1 = {}, const QString& arg2 = {});
 
+/// The missing-encoder message as it is shown: Main.FFmpegNotExists with the archive and the product name.
+QString FFmpegNotExistsText(const TMainModuleStrings& texts = AppStrings.Main);
+
 /// One translatable text as the language file holds it.
 struct TLangTextInfo
 {

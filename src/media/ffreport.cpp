@@ -45,14 +45,10 @@ void ParseDurationLine(const QString& line, TVideoFileInfo& vfi)
         r = start->trimmed();
         const qsizetype c = r.indexOf(QLatin1Char(','));
         if (c >= 0) {
-            if (const auto st = TextToNumber(PointDecimals(r.left(c)))) {
+            // "Duration:" is already the length; the start offset only says where the timestamps begin.
+            if (const auto st = TextToNumber(PointDecimals(r.left(c))))
                 vfi.Start = Saturate<std::uint32_t>(Round(*st)); // a negative start offset counts as 0
-                d -= *st;
-            }
         }
-        if (d < 0)
-            d = 0;
-        vfi.Seconds = Saturate<std::uint32_t>(Round(d));
     }
 
     if (auto b = After(r, QLatin1String("bitrate:"))) {
@@ -239,7 +235,8 @@ void ParseFFmpegReport(const QStringList& lines, TVideoFileInfo& vfi)
             continue;
         const QStringList items = SplitStreamItems(s.Str1);
         const QString head = items.value(0);
-        if (head.contains(QLatin1String("Video:"))) {
+        // A cover picture of a music file is listed as a video stream; it is no video to convert.
+        if (head.contains(QLatin1String("Video:")) && !s.Str1.endsWith(QLatin1String("(attached pic)"))) {
             vfi.NumberOfVideoStreams = Saturate<std::uint8_t>(vfi.NumberOfVideoStreams + 1);
             if (vfi.NumberOfVideoStreams <= MaxVideoStreams)
                 ParseVideoLine(s.Str1, items, vfi, vfi.VideoStreams[vfi.NumberOfVideoStreams - 1]);

@@ -57,6 +57,8 @@ const MediaInfoApi* LibraryFor(const QString& path)
         dlclose(lib);
         return nullptr;
     }
+    // A setting of the whole library: made once here, not by each (maybe concurrent) reading.
+    api.Option(nullptr, L"Complete", L"0");
     return &g_libs.emplace(path, api).first->second;
 }
 
@@ -288,7 +290,6 @@ void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileIn
 
     if (api->Open(handle, fileName.toStdWString().c_str()) == 0)
         return;
-    api->Option(nullptr, L"Complete", L"0");
     vfi.MediaInfoFull = FromWide(api->Inform(handle, 0));
 
     std::wstring param;

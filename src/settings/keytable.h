@@ -4,6 +4,7 @@
 /// Shared by the settings file and the encoder profiles.
 
 #include "core/inifile.h"
+#include "core/notifier.h"
 
 #include <QString>
 
@@ -91,6 +92,17 @@ template <class T> void WriteKey(IniFile& ini, const KeyDef<T>& k, const T& targ
         ini.WriteString(section, name, v.Str);
         break;
     }
+}
+
+/// Tells the user which values a save left out because they hold a line break (nothing when none was).
+inline void ReportRefusedKeys(const IniFile& ini)
+{
+    if (ini.RefusedKeys().isEmpty())
+        return;
+    NotifyUser(MessageKind::Warning,
+               QStringLiteral("\"%1\": these values hold a line break and were not saved; the file keeps their "
+                              "earlier values: %2")
+                   .arg(ini.fileName(), ini.RefusedKeys().join(QStringLiteral(", "))));
 }
 
 } // namespace crvn::keytable

@@ -1,6 +1,7 @@
 #include "settings/profiles.h"
 
 #include "core/inifile.h"
+#include "core/notifier.h"
 #include "core/textcodec.h"
 #include "core/version.h"
 #include "encoder/builder.h"
@@ -247,6 +248,19 @@ bool SameFolder(const QString& a, const QString& b)
                .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
 }
 
+// A tag FFmpeg would split into two words (or cut) is never used: the tag stays off and the user is told.
+void RefuseBadVideoTag(const QString& presetFile, EncoderSettings& es)
+{
+    if (es.cbVideoTag.isEmpty() || IsValidVideoTag(es.cbVideoTag))
+        return;
+    NotifyUser(MessageKind::Warning,
+               QStringLiteral("Profile \"%1\": the video tag \"%2\" is not used (a tag is one word of at most "
+                              "4 characters); the forced video tag is switched off.")
+                   .arg(QFileInfo(presetFile).fileName(), es.cbVideoTag));
+    es.chVideoFourcc = false;
+    es.cbVideoTag.clear();
+}
+
 } // namespace
 
 void SaveProfile(const QString& presetFile, const EncoderSettings& es)
@@ -259,6 +273,7 @@ void SaveProfile(const QString& presetFile, const EncoderSettings& es)
     for (const KeyDef& k : kProfileKeys)
         WriteKey(ini, k, es);
     ini.Save();
+    keytable::ReportRefusedKeys(ini);
 }
 
 bool LoadProfile(const QString& presetFile, EncoderSettings& es)
@@ -278,6 +293,7 @@ bool LoadProfile(const QString& presetFile, EncoderSettings& es)
                 ReadKey(ini, k, es);
         }
     }
+    RefuseBadVideoTag(presetFile, es);
     return true;
 }
 

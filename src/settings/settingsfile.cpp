@@ -452,6 +452,7 @@ bool SaveSettingsToIni(const TSettingsBinding& b)
                 WriteKey(ini, k, b);
         }
         ini.Save();
+        keytable::ReportRefusedKeys(ini);
         return true;
     } catch (...) {
         // Closing the program must not fail because the settings could not be written.

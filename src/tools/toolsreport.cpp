@@ -1,11 +1,11 @@
 #include "tools/toolsreport.h"
 
 #include "core/appparams.h"
+#include "core/sharedtool.h"
 #include "core/textutil.h"
 #include "tools/elffile.h"
 #include "tools/pefile.h"
 #include "tools/peversion.h"
-#include "core/sharedtool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +76,13 @@ QString BuildToolFileReport(const QString& fileName, int labelWidth, const ToolV
 
 QString BuildToolsReport(int labelWidth)
 {
-    const QString ffmpeg = LocateFFmpeg(AppParams);
-    const QString mediaInfo = LocateMediaInfoDll(AppParams);
+    return BuildToolsReport(labelWidth, AppParams);
+}
+
+QString BuildToolsReport(int labelWidth, TAppParams& ap)
+{
+    const QString ffmpeg = LocateFFmpeg(ap);
+    const QString mediaInfo = LocateMediaInfoDll(ap);
     const QString separator = kCrLf + QString(83, QLatin1Char('-'));
     return QStringLiteral("FFmpeg") + kCrLf + BuildToolFileReport(ffmpeg, labelWidth, FFmpegVersionLine) + separator +
            kCrLf + QStringLiteral("MediaInfo") + kCrLf +

@@ -8,6 +8,8 @@
 
 namespace crvn {
 
+struct TAppParams;
+
 /// Asks a tool for its product version when its file carries no version resource (the Linux tools).
 using ToolVersionQuery = std::function<QString(const QString& fileName)>;
 
@@ -21,6 +23,9 @@ QString BuildToolFileReport(const QString& fileName, int labelWidth, const ToolV
 /// Locates both tools again (refreshing AppParams.ffmpeg and AppParams.MediaInfoDll) and returns the whole
 /// report: "FFmpeg", its block, a line of 83 hyphens, "MediaInfo", its block, a line of 83 hyphens.
 QString BuildToolsReport(int labelWidth);
+/// The same with the tool paths of `ap`, which receives the located paths (a copy of AppParams lets the
+/// report be built away from the window thread).
+QString BuildToolsReport(int labelWidth, TAppParams& ap);
 
 /// The size of a file: its length when it opens for reading, else what the file system says, else -1.
 std::int64_t ToolFileSize(const QString& fileName);

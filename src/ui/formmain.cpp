@@ -138,6 +138,10 @@ void TFormMain::BuildUi()
     connect(&m_refreshTimer, &QTimer::timeout, this, &TFormMain::InitControls);
     connect(&m_list, &TFileList::ControlsChanged, this, &TFormMain::ScheduleInitControls);
     connect(&m_list, &TFileList::InitialFolderChanged, this, [this](const QString& dir) { m_dialogDir = dir; });
+    // Collected and told once the command ends: a folder of badly named files gives one message, not many.
+    connect(&m_list, &TFileList::ItemNotAdded, this, [this](const QString& item, const QString& reason) {
+        m_notAdded << item + QStringLiteral(": ") + reason;
+    });
     connect(&m_list, &TFileList::BulkAddStep, this, [this] { m_grid->View()->scrollToBottom(); });
     connect(m_analyser, &TFileAnalyser::Analysed, this, &TFormMain::ScheduleInitControls);
     connect(m_grid, &TPanelFileGrid::Changed, this, &TFormMain::ScheduleInitControls);

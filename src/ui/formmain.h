@@ -115,6 +115,8 @@ private:
     void ShowHideCmdLine();
     void ToggleWindow(QWidget* w);
     bool CheckFFmpeg();
+    /// Tells the user about the items the last command could not add.
+    void ReportNotAdded();
 
     TFileList m_list;
     TFileAnalyser* m_analyser = nullptr;
@@ -127,6 +129,7 @@ private:
     bool m_stayOnTop = false;
     bool m_closed = false;
     QString m_dialogDir;
+    QStringList m_notAdded;
     QTimer m_refreshTimer;
     QElapsedTimer m_pumpClock;
 

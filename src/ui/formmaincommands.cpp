@@ -98,7 +98,7 @@ void TFormMain::ConnectActions()
         if (m_settings->ValidateForConversion())
             m_conversion->Start();
     });
-    on("actSaveBat", [this] { SaveBatFile(this, m_list, CurrentSettings()); });
+    on("actSaveBat", [this] { SaveBatFile(this, m_list, CurrentSettings(), m_dialogDir); });
     on("actShowCmdLine", [this] { ShowHideCmdLine(); });
     on("actShowOptions", [this] { ToggleWindow(m_formOptions); });
     on("actStayOnTop", [this] { ToggleStayOnTop(); });
@@ -134,19 +134,13 @@ void TFormMain::ConnectActions()
     on("actSaveProfile", [this] { m_settings->SaveProfileDialog(); });
     on("actLoadSelectedProfile", [this] { m_settings->LoadSelectedProfile(); });
     on("actSetDefaultEncoderSettings", [this] { m_settings->SetDefaultEncoderSettings(); });
-    on("actToolsInfo", [this] {
-        m_formToolsInfo->show();
-        m_formToolsInfo->raise();
-    });
+    on("actToolsInfo", [this] { m_formToolsInfo->ShowToolsReport(); });
     on("actHelp", [] { OpenUrl(HelpUrl()); });
     on("actGoToHomePage", [] { OpenUrl(HomePageUrl()); });
-    on("actGoToDonation", [] { OpenUrl(DonationUrl()); });
+    on("actGoToDonation", [] { OpenUrl(DonationPageUrl()); });
     on("actGoToFacebook", [] { OpenUrl(FacebookUrl()); });
     on("actGoToTwitter", [] { OpenUrl(TwitterUrl()); });
-    on("actCheckUpdate", [this] {
-        m_formCheckUpdate->show();
-        m_formCheckUpdate->raise();
-    });
+    on("actCheckUpdate", [this] { m_formCheckUpdate->OpenAndCheck(); });
     on("actAbout", [this] {
         m_formAbout->show();
         m_formAbout->raise();
@@ -203,9 +197,22 @@ void TFormMain::ShowHideFileInfo()
 
 void TFormMain::ShowHideCmdLine()
 {
-    ToggleWindow(m_formCmdLine);
     if (m_formCmdLine->isVisible())
+        m_formCmdLine->hide();
+    else
         m_formCmdLine->ShowCommandLine(CurrentSettings(), m_list.GetNgFullFileName(m_grid->CurrentRow()));
+}
+
+void TFormMain::ReportNotAdded()
+{
+    if (m_notAdded.isEmpty())
+        return;
+    constexpr qsizetype MaxShown = 20;
+    QStringList lines = m_notAdded.mid(0, MaxShown);
+    if (m_notAdded.size() > MaxShown)
+        lines << QStringLiteral("... (%1)").arg(m_notAdded.size() - MaxShown);
+    m_notAdded.clear();
+    Ask::Message(this, QMessageBox::Warning, lines.join(QLatin1Char('\n')));
 }
 
 void TFormMain::UpdateInitialFolders(const QString& dir)
@@ -236,13 +243,15 @@ void TFormMain::AddFolderDialog()
         return;
     UpdateInitialFolders(dir);
     m_list.AddFolder(dir);
+    ReportNotAdded();
     InitControls();
 }
 
 void TFormMain::AddDroppedPaths(const QStringList& paths)
 {
-    // An unreadable ".lst" file is reported; the paths before it stay added.
+    // An unreadable ".lst" file is reported; the other items still go on the list.
     Reported(this, [&] { m_list.AddDroppedItems(paths); });
+    ReportNotAdded();
     InitControls();
 }
 
@@ -254,6 +263,7 @@ void TFormMain::LoadFileListDialog()
         return;
     UpdateInitialFolders(QFileInfo(file).absolutePath());
     Reported(this, [&] { m_list.LoadFileList(file); });
+    ReportNotAdded();
     InitControls();
 }
 

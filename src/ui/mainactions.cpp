@@ -58,16 +58,6 @@ QString HelpUrl()
     return QString::fromLatin1(MakerSite) + QStringLiteral("/products/corvana/quickstart.php");
 }
 
-QString HomePageUrl()
-{
-    return QString::fromLatin1(MakerSite) + QStringLiteral("/products/corvana/");
-}
-
-QString DonationUrl()
-{
-    return QString::fromLatin1(MakerSite) + QStringLiteral("/donation/");
-}
-
 QString FacebookUrl()
 {
     return QStringLiteral("https://www.facebook.com/corvana.example");

@@ -18,10 +18,8 @@ struct TMainActionDef
 /// The table in the order of the menus (the column-visibility actions belong to the file list panel).
 extern const std::array<TMainActionDef, 38> MainActionDefs;
 
-/// The maker's pages the Help menu opens.
+/// The maker's pages the Help menu opens (the home and donation pages are the about window's).
 QString HelpUrl();
-QString HomePageUrl();
-QString DonationUrl();
 QString FacebookUrl();
 QString TwitterUrl();
 

@@ -1,9 +1,14 @@
 #pragma once
 // Helpers shared by the test executables.
 
+#include "core/notifier.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace crvn::test {
 
@@ -18,8 +23,8 @@ QByteArray ReadBytes(const QString& path);
 /// Generates a short clip with ffmpeg's lavfi sources. `args` are the encoding arguments placed between
 /// the inputs and the output (e.g. {"-c:v","libx264","-c:a","aac"}). Inputs: a test pattern of the given
 /// size and seconds at 25 fps and, when withAudio, a sine tone. Returns false when ffmpeg fails.
-bool MakeClip(const QString& outPath, const QStringList& args, double seconds = 1.0, int width = 320,
-              int height = 240, bool withAudio = true);
+bool MakeClip(const QString& outPath, const QStringList& args, double seconds = 1.0, int width = 320, int height = 240,
+              bool withAudio = true);
 
 /// Runs a program and returns its exit code (-1 when it could not start); stdout+stderr in *output.
 int RunProgram(const QString& exe, const QStringList& args, QString* output = nullptr, int timeoutMs = 120000);
@@ -31,5 +36,23 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds);
 
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
+
+/// Collects what the core tells the user instead of showing or printing it.
+class TQuietNotifier : public Notifier
+{
+public:
+    void Notify(MessageKind, const QString& text) override { Messages << text; }
+    QStringList Messages;
+};
+
+/// Receives what windows ask the desktop to open: QDesktopServices::setUrlHandler(scheme, &catcher, "open").
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace crvn::test

@@ -23,10 +23,13 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -98,6 +101,8 @@ private slots:
     void checkMarkCommandsAndStates();
     void clearWhileAnalysing();
     void removeWhileAnalysingKeepsRowsRight();
+    void sigtermClosesLikeTheCloseButton_data();
+    void sigtermClosesLikeTheCloseButton();
 
 private:
     QTemporaryDir m_media;
@@ -541,6 +546,37 @@ void TestFormMain::removeWhileAnalysingKeepsRowsRight()
         QCOMPARE(w.FileList().Cell(r, colVideoResolution).toString(),
                  wide ? QStringLiteral("640 x 360") : QStringLiteral("320 x 240"));
     }
+}
+
+void TestFormMain::sigtermClosesLikeTheCloseButton_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestFormMain::sigtermClosesLikeTheCloseButton()
+{
+    QFETCH(int, signalNumber);
+    // The program in a folder of its own: its settings file and profiles go there.
+    const QString exe = AppFolder() + QStringLiteral("/corvana");
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/corvana"), exe));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(exe, {m_clip, m_clipHd});
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AppFolder() + QStringLiteral("/profiles")), 10000);
+    QTest::qWait(1000); // the analyses of both files may still run: the close must not wait for them
+    ::kill(pid_t(p.processId()), signalNumber);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFile::exists(Ini()));
+    QCOMPARE(ReadIni(Ini(), QStringLiteral("Width")), QStringLiteral("934"));
+    QVERIFY(QFile::exists(AppFolder() + QStringLiteral("/profiles/__Last.ini")));
 }
 
 QTEST_MAIN(TestFormMain)

@@ -104,9 +104,10 @@ TFormMain::~TFormMain()
 {
     UnsubscribeLangChange(TLangWindow::Main);
     SetEventPump({});
-    // The analyses end before the list they write to.
+    // The analyses and the views end before the list they read and write.
     delete m_analyser;
     m_analyser = nullptr;
+    delete takeCentralWidget();
 }
 
 void TFormMain::BuildUi()

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -99,6 +100,7 @@ private slots:
     void addFilesDialog();
     void columnMenuHidesAndShows();
     void checkMarkCommandsAndStates();
+    void trayAndStayOnTop();
     void clearWhileAnalysing();
     void removeWhileAnalysingKeepsRowsRight();
     void sigtermClosesLikeTheCloseButton_data();
@@ -502,6 +504,34 @@ void TestFormMain::checkMarkCommandsAndStates()
     QCOMPARE(w.FileList().rowCount(), 0);
     QVERIFY(!enabled("actConvert"));
     QVERIFY(w.FileList().Footer(colNo).isEmpty());
+}
+
+void TestFormMain::trayAndStayOnTop()
+{
+    TFormMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.Action(QStringLiteral("actShowHideMainWindow"))->text(), QStringLiteral("Minimize to system tray"));
+    w.Action(QStringLiteral("actStayOnTop"))->trigger();
+    QVERIFY(w.StayOnTop());
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w.Action(QStringLiteral("actStayOnTop"))->isChecked());
+    QVERIFY(w.findChild<QToolButton*>(QStringLiteral("btnStayOnTop"))->isChecked());
+    w.Action(QStringLiteral("actStayOnTop"))->trigger();
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w.isVisible());
+
+    w.Action(QStringLiteral("actMinimizeToTray"))->trigger();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.Action(QStringLiteral("actShowHideMainWindow"))->text(), QStringLiteral("Show main window"));
+        w.Action(QStringLiteral("actShowHideMainWindow"))->trigger();
+        QVERIFY(w.isVisible());
+    } else {
+        // No tray to come back from: the window is minimised, never hidden.
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(w.isMinimized());
+    }
 }
 
 void TestFormMain::clearWhileAnalysing()

@@ -181,6 +181,12 @@ int main(int argc, char** argv)
     std::printf("%d clips analysed below %d rows: %lld ms; longest block %lld ms\n", clipCount, fileCount, bothMs,
                 meter.Stop());
 
+    // One control-state pass over the full list (run after every change of rows, checks or settings).
+    t.restart();
+    for (int i = 0; i < 100; ++i)
+        w.InitControls();
+    std::printf("InitControls with %d rows: %.2f ms per pass\n", w.FileList().rowCount(), t.elapsed() / 100.0);
+
     w.close();
     SetAppDirOverride({});
     return 0;

@@ -46,6 +46,8 @@ TFileAnalyser::TFileAnalyser(TFileList& list, QObject* parent)
     qRegisterMetaType<TVideoFileInfo>();
     // FFmpeg runs and the library both wait on the disk as much as on a core.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+    m_drainTimer.setInterval(40);
+    connect(&m_drainTimer, &QTimer::timeout, this, &TFileAnalyser::Drain);
     m_list.SetDeferredAnalysis([this](std::uint64_t id, const QString& file) { Enqueue(id, file); });
 }
 
@@ -54,46 +56,72 @@ TFileAnalyser::~TFileAnalyser()
     m_list.SetDeferredAnalysis({});
     Cancel();
     m_pool.waitForDone();
+    delete m_tools;
 }
 
 void TFileAnalyser::Enqueue(std::uint64_t rowId, const QString& fileName)
 {
-    const TAppParams tools = ResolvedTools();
     const TFileAnalysis depth = AppParams.FileAnalysis;
     if (depth == faNone)
         return;
+    // The tools are looked up once for a burst of additions, not once per file.
+    if (!m_tools || m_toolsAge.hasExpired(2000)) {
+        delete m_tools;
+        m_tools = new TAppParams(ResolvedTools());
+        m_toolsAge.start();
+    }
     const std::uint64_t generation = m_generation->load();
     auto current = m_generation;
     ++m_pending;
-    m_pool.start([this, current, generation, rowId, fileName, depth, dll = tools.MediaInfoDll, ff = tools.ffmpeg] {
+    if (!m_drainTimer.isActive())
+        m_drainTimer.start();
+    m_pool.start([this, current, generation, rowId, fileName, depth, dll = m_tools->MediaInfoDll,
+                  ff = m_tools->ffmpeg] {
         TVideoFileInfo vfi;
-        if (current->load() == generation) {
-            try {
-                vfi = AnalyseListedFile(fileName, depth, dll, ff);
-            } catch (const std::exception&) {
-                // FFmpeg could not be started: the row keeps empty analysis cells, as an unknown file does.
-            }
+        if (current->load() != generation)
+            return;
+        try {
+            vfi = AnalyseListedFile(fileName, depth, dll, ff);
+        } catch (const std::exception&) {
+            // FFmpeg could not be started: the row keeps empty analysis cells, as an unknown file does.
         }
-        QMetaObject::invokeMethod(
-            this, [this, generation, rowId, vfi] { Deliver(generation, rowId, vfi); }, Qt::QueuedConnection);
+        const std::lock_guard lock(m_doneMutex);
+        m_done.push_back({generation, rowId, std::move(vfi)});
     });
 }
 
-void TFileAnalyser::Deliver(std::uint64_t generation, std::uint64_t rowId, const TVideoFileInfo& vfi)
+void TFileAnalyser::Drain()
 {
-    if (generation != m_generation->load())
-        return; // counted out by Cancel
-    --m_pending;
-    if (m_list.ApplyAnalysis(rowId, vfi))
-        emit Analysed(rowId);
-    if (m_pending == 0)
-        emit Idle();
+    std::vector<TDone> done;
+    {
+        const std::lock_guard lock(m_doneMutex);
+        done.swap(m_done);
+    }
+    const std::uint64_t generation = m_generation->load();
+    for (const TDone& d : done) {
+        if (d.Generation != generation)
+            continue; // counted out by Cancel
+        --m_pending;
+        if (m_list.ApplyAnalysis(d.RowId, d.Info))
+            emit Analysed(d.RowId);
+    }
+    if (m_pending <= 0) {
+        m_pending = 0;
+        m_drainTimer.stop();
+        if (!done.empty())
+            emit Idle();
+    }
 }
 
 void TFileAnalyser::Cancel()
 {
     ++*m_generation;
     m_pool.clear();
+    {
+        const std::lock_guard lock(m_doneMutex);
+        m_done.clear();
+    }
+    m_drainTimer.stop();
     const bool wasBusy = m_pending > 0;
     m_pending = 0;
     if (wasBusy)

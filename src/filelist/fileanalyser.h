@@ -3,16 +3,21 @@
 /// file's analysis finishes. Rows are named by their ids, never by their index, so removing, sorting or clearing
 /// rows meanwhile is safe: a result for a row that is gone is dropped.
 
+#include "core/appparams.h"
 #include "core/types.h"
 #include "media/videofileinfo.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace crvn {
 
@@ -48,12 +53,25 @@ signals:
     void Idle();
 
 private:
-    void Deliver(std::uint64_t generation, std::uint64_t rowId, const TVideoFileInfo& vfi);
+    struct TDone
+    {
+        std::uint64_t Generation;
+        std::uint64_t RowId;
+        TVideoFileInfo Info;
+    };
+    /// Applies the results gathered since the last call: the rows change in batches, so the view repaints and
+    /// the window recounts a few times a second, not once per file.
+    void Drain();
 
     TFileList& m_list;
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<std::uint64_t>> m_generation;
     int m_pending = 0;
+    std::mutex m_doneMutex;
+    std::vector<TDone> m_done;
+    QTimer m_drainTimer;
+    TAppParams* m_tools = nullptr;
+    QElapsedTimer m_toolsAge;
 };
 
 /// One analysis at a time for the selected file, off the window thread: a newer request makes every older

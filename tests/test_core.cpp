@@ -258,6 +258,8 @@ void TestCore::appFolders()
     QCOMPARE(ap.IniName, where(config) + "/corvana.ini");
     QCOMPARE(ap.LastProfileFile, where(config) + "/profiles/__Last.ini");
     QCOMPARE(ap.ToolsDir, where(shipped) + "/tools");
+    // The one file the program writes into its data folder goes to the user's folder instead.
+    QVERIFY2(ap.AudioBitratesTxt.startsWith(where(config) + "/"), qPrintable(ap.AudioBitratesTxt));
 }
 
 void TestCore::locateTools()

@@ -156,6 +156,7 @@ private slots:
     void resolutionColours_data();
     void resolutionColours();
     void infoButtons();
+    void ffmpegHelpFailures();
 
     void screenshots();
 
@@ -163,6 +164,7 @@ private:
     QTemporaryDir m_dir;
     QString m_clip;
     QList<QUrl> m_opened;
+    bool m_openerWorks = true;
 };
 
 void TestPanelSettings::initTestCase()
@@ -179,7 +181,10 @@ void TestPanelSettings::initTestCase()
     m_clip = m_dir.filePath(QStringLiteral("clip one.mp4"));
     QVERIFY(test::MakeClip(
         m_clip, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    TPanelSettings::SetUrlOpener([this](const QUrl& u) { m_opened << u; });
+    TPanelSettings::SetUrlOpener([this](const QUrl& u) {
+        m_opened << u;
+        return m_openerWorks;
+    });
 }
 
 void TestPanelSettings::init()
@@ -849,14 +854,71 @@ void TestPanelSettings::infoButtons()
     QVERIFY(view->Text().contains(QStringLiteral("-h long")));
     QVERIFY(view->findChild<QPlainTextEdit*>()->isReadOnly());
 
-    // Without FFmpeg: the usual message.
+    // An FFmpeg installed after the start is found as a conversion would find it.
     const QString ffmpeg = std::exchange(AppParams.ffmpeg, m_dir.filePath(QStringLiteral("tools/none")));
+    view->close();
+    Ask::QueueAnswer(int(QMessageBox::Ok)); // only taken if FFmpeg is reported missing
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnFFParams"), Qt::LeftButton);
+    QCOMPARE(Ask::AskedLog(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 20000);
+    Ask::ClearAnswers();
+
+    // Without FFmpeg: the usual message.
+    AppParams.ffmpeg = m_dir.filePath(QStringLiteral("tools/none"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("tools"))));
     Ask::QueueAnswer(int(QMessageBox::Ok));
     QTest::mouseClick(Child<QAbstractButton>(p, "btnFFParams"), Qt::LeftButton);
+    qputenv("PATH", path);
     AppParams.ffmpeg = ffmpeg;
     QCOMPARE(Ask::AskedLog().size(), 1);
     QVERIFY2(Ask::AskedLog()[0].contains(QStringLiteral("Could not find FFmpeg encoder!")),
              qPrintable(Ask::AskedLog()[0]));
+
+    // An installed program writes the bit-rate table into the user's folder, made on first use.
+    const QString fresh = m_dir.filePath(QStringLiteral("config/corvana/audio_bitrates.txt"));
+    const QString txt = std::exchange(AppParams.AudioBitratesTxt, fresh);
+    m_opened.clear();
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
+    AppParams.AudioBitratesTxt = txt;
+    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(fresh)});
+
+    // Nothing on the desktop opens text files: the table is shown in the program's own window.
+    m_openerWorks = false;
+    view->close();
+    QTest::mouseClick(Child<QAbstractButton>(p, "btnInfoAudioBitrates"), Qt::LeftButton);
+    m_openerWorks = true;
+    QCOMPARE(m_opened.size(), 2);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->Text(), AudioBitratesInfoText().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+// An FFmpeg that hangs or fails: the request is answered with what there is, and only a whole answer is kept.
+void TestPanelSettings::ffmpegHelpFailures()
+{
+    const QString hang = m_dir.filePath(QStringLiteral("hang.sh"));
+    const QString fail = m_dir.filePath(QStringLiteral("fail.sh"));
+    test::WriteBytes(hang, "#!/bin/sh\nexec sleep 30\n");
+    test::WriteBytes(fail, "#!/bin/sh\necho partial help\nexit 1\n");
+    for (const QString& f : {hang, fail})
+        QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOwner);
+
+    TFFmpegHelp help;
+    help.SetTimeout(300);
+    QSignalSpy ready(&help, &TFFmpegHelp::Ready);
+    help.Request(hang);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(!help.Running());
+    QVERIFY2(ready.last().at(0).toString().contains(QStringLiteral("no answer")),
+             qPrintable(ready.last().at(0).toString()));
+
+    help.Request(fail);
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.last().at(0).toString().trimmed(), QStringLiteral("partial help"));
+    help.Request(fail); // asked again, not taken from the cache
+    QVERIFY(help.Running());
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.count(), 3);
 }
 
 // Under Xvfb with CORVANA_SHOT_DIR set: the panel in a window of the minimum and the default size, on both pages,

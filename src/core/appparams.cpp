@@ -67,7 +67,9 @@ void InitAppParams(TAppParams& ap)
     ap.IniName = folders.Config + QStringLiteral("/corvana.ini");
     ap.LnkShortName.clear();
     ap.FourccTagsFile = ap.DataDir + QStringLiteral("/fourcc_video_tags.txt");
-    ap.AudioBitratesTxt = ap.DataDir + QStringLiteral("/audio_bitrates.txt");
+    // Written by the program: beside the shipped data only while the user's files live there too.
+    ap.AudioBitratesTxt =
+        (folders.Config == folders.Shipped ? ap.DataDir : folders.Config) + QStringLiteral("/audio_bitrates.txt");
     ap.ResolutionTxt = ap.DataDir + QStringLiteral("/resolutions.txt");
     ap.ProfilesDir = folders.Config + QStringLiteral("/profiles");
     ap.LastProfileFile = ap.ProfilesDir + QStringLiteral("/__Last.ini");

@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace crvn {
@@ -56,16 +57,22 @@ void TFFmpegHelp::Request(const QString& ffmpegPath)
     if (m_process)
         return; // the running request answers
     m_path = ffmpegPath;
+    m_timedOut = false;
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    const auto done = [this] {
-        QProcess* p = std::exchange(m_process, nullptr);
+    const auto done = [this, p = m_process] {
+        if (m_process != p)
+            return; // answered already
+        m_process = nullptr;
         QString text = QString::fromUtf8(p->readAll());
-        if (text.isEmpty())
+        // Only a whole answer is kept: a crash, an error exit or a hang is asked again next time.
+        if (!m_timedOut && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && !text.isEmpty())
+            m_cache.insert(m_path, text);
+        else if (m_timedOut)
+            text = QStringLiteral("%1 -h long: no answer after %2 s").arg(m_path).arg(m_timeoutMs / 1000.0);
+        else if (text.isEmpty())
             text = p->errorString();
-        else
-            m_cache.insert(m_path, text); // a failed start is asked again next time
         p->deleteLater();
         emit Ready(text);
     };
@@ -73,6 +80,12 @@ void TFFmpegHelp::Request(const QString& ffmpegPath)
     connect(m_process, &QProcess::errorOccurred, this, [this, done](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             done();
+    });
+    QTimer::singleShot(m_timeoutMs, m_process, [this, p = m_process] {
+        if (m_process == p && p->state() != QProcess::NotRunning) {
+            m_timedOut = true;
+            p->kill(); // finished follows
+        }
     });
     m_process->start(ffmpegPath, {QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("long")});
 }

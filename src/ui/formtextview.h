@@ -36,6 +36,8 @@ public:
     /// runs for the same path is merged into that run.
     void Request(const QString& ffmpegPath);
     bool Running() const { return m_process != nullptr; }
+    /// An FFmpeg that has not answered after this time is ended and the request answered with a message.
+    void SetTimeout(int ms) { m_timeoutMs = ms; }
 
 signals:
     void Ready(const QString& text);
@@ -44,6 +46,8 @@ private:
     QHash<QString, QString> m_cache;
     QProcess* m_process = nullptr;
     QString m_path;
+    int m_timeoutMs = 30000;
+    bool m_timedOut = false;
 };
 
 } // namespace crvn

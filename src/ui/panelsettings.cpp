@@ -121,7 +121,7 @@ void Read(const QWidget* w, TEncoderParams& es, const TField& field)
 
 TPanelSettings::TUrlOpener& UrlOpener()
 {
-    static TPanelSettings::TUrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static TPanelSettings::TUrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 
@@ -403,14 +403,16 @@ void TPanelSettings::ShowError(const std::exception& e)
 void TPanelSettings::ShowAudioBitratesInfo()
 {
     try {
+        QDir().mkpath(QFileInfo(AppParams.AudioBitratesTxt).absolutePath()); // the user's folder may be new
         WriteAudioBitratesInfo(AppParams.AudioBitratesTxt);
     } catch (const std::exception&) {
         // A read-only program folder: show the table itself instead of an old or missing file.
         ShowText(QFileInfo(AppParams.AudioBitratesTxt).fileName(), AudioBitratesInfoText());
         return;
     }
-    if (QFileInfo::exists(AppParams.AudioBitratesTxt))
-        UrlOpener()(QUrl::fromLocalFile(AppParams.AudioBitratesTxt));
+    // A desktop without a handler for text files still gets to see the table.
+    if (QFileInfo::exists(AppParams.AudioBitratesTxt) && !UrlOpener()(QUrl::fromLocalFile(AppParams.AudioBitratesTxt)))
+        ShowText(QFileInfo(AppParams.AudioBitratesTxt).fileName(), AudioBitratesInfoText());
 }
 
 void TPanelSettings::ShowFourccInfo()
@@ -420,7 +422,8 @@ void TPanelSettings::ShowFourccInfo()
 
 void TPanelSettings::ShowFFmpegHelp()
 {
-    const QString ffmpeg = AppParams.ffmpeg;
+    // Searched again as a conversion does, so an FFmpeg installed since the start is found.
+    const QString ffmpeg = LocateFFmpeg(AppParams);
     if (ffmpeg.isEmpty() || !QFileInfo(ffmpeg).isFile()) {
         Ask::Message(
             this, QMessageBox::Warning,

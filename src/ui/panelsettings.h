@@ -58,8 +58,9 @@ public:
     /// The object names of the controls the binding table walks, in table order.
     static QStringList BoundControlNames();
 
-    /// How web pages and files are opened (QDesktopServices by default; tests record instead).
-    using TUrlOpener = std::function<void(const QUrl&)>;
+    /// How web pages and files are opened (QDesktopServices by default; tests record instead). False: nothing
+    /// on this desktop opens it.
+    using TUrlOpener = std::function<bool(const QUrl&)>;
     static void SetUrlOpener(TUrlOpener opener);
 
     static constexpr int ExpandedHeight = 302;

@@ -26,7 +26,6 @@ private slots:
     void rowsAtOnceCellsLater();
     void resultsFollowRowIds();
     void cancelDropsLateResults();
-    void latestSelectionWins();
 
 private:
     QStringList Copies(const QString& dir, int count);
@@ -141,19 +140,6 @@ void TestFileAnalyser::cancelDropsLateResults()
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.Cell(0, colVideoResolution).toString(), QStringLiteral("640 x 360"));
     QVERIFY(analysed.size() < 100);
-}
-
-void TestFileAnalyser::latestSelectionWins()
-{
-    TLatestAnalysis latest;
-    QSignalSpy finished(&latest, &TLatestAnalysis::Finished);
-    latest.Request(m_small);
-    latest.Request(m_wide);
-    QVERIFY(finished.wait(30000));
-    QTest::qWait(300);
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first().first().toString(), m_wide);
-    QCOMPARE(finished.first().at(1).value<TVideoFileInfo>().VideoStreams[0].Width, 640);
 }
 
 QTEST_MAIN(TestFileAnalyser)

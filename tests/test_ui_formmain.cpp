@@ -353,6 +353,14 @@ void TestFormMain::addedFilesShowTextsAndFooter()
     QVERIFY(list.Footer(colSize).endsWith(QLatin1String(" KB")));
     QVERIFY(w.Action(QStringLiteral("actConvert"))->isEnabled());
     QVERIFY(w.findChild<QToolButton*>(QStringLiteral("btnConvert"))->isEnabled());
+
+    // Selecting a row lists its audio tracks once its analysis (off the window thread) is done.
+    auto* tracks = w.findChild<QComboBox*>(QStringLiteral("cbAudioTrackNo"));
+    QVERIFY(tracks);
+    w.Grid()->SelectRow(1); // no audio
+    w.Grid()->SelectRow(0); // the newest selection wins
+    QTRY_COMPARE(tracks->count(), 2);
+    QVERIFY(tracks->itemText(1).startsWith(QLatin1String("1: AAC")));
 }
 
 void TestFormMain::dropsFilesFolderAndList()

@@ -43,7 +43,6 @@ TVideoFileInfo AnalyseListedFile(const QString& fileName, TFileAnalysis depth, c
 TFileAnalyser::TFileAnalyser(TFileList& list, QObject* parent)
     : QObject(parent), m_list(list), m_generation(std::make_shared<std::atomic<std::uint64_t>>(0))
 {
-    qRegisterMetaType<TVideoFileInfo>();
     // FFmpeg runs and the library both wait on the disk as much as on a core.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
     m_drainTimer.setInterval(40);
@@ -135,57 +134,6 @@ bool TFileAnalyser::WaitForIdle(int timeoutMs)
     while (m_pending > 0 && t.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return m_pending == 0;
-}
-
-TLatestAnalysis::TLatestAnalysis(QObject* parent)
-    : QObject(parent), m_ticket(std::make_shared<std::atomic<std::uint64_t>>(0))
-{
-    qRegisterMetaType<TVideoFileInfo>();
-    m_pool.setMaxThreadCount(2);
-}
-
-TLatestAnalysis::~TLatestAnalysis()
-{
-    ++*m_ticket;
-    m_pool.clear();
-    m_pool.waitForDone();
-}
-
-void TLatestAnalysis::Request(const QString& fileName)
-{
-    const std::uint64_t ticket = ++*m_ticket;
-    m_pool.clear(); // older requests not started yet are void anyway
-    if (fileName.isEmpty()) {
-        m_busy = false;
-        return;
-    }
-    m_busy = true;
-    const QString ffmpeg = ResolvedTools().ffmpeg;
-    auto current = m_ticket;
-    m_pool.start([this, current, ticket, fileName, ffmpeg] {
-        if (current->load() != ticket)
-            return;
-        TVideoFileInfo vfi;
-        try {
-            vfi = GetVideoFileInfo(fileName, ffmpeg);
-        } catch (const std::exception&) {
-            vfi.FileName = fileName;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, current, ticket, fileName, vfi] {
-                if (current->load() != ticket)
-                    return;
-                m_busy = false;
-                emit Finished(fileName, vfi);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-bool TLatestAnalysis::Busy() const
-{
-    return m_busy;
 }
 
 } // namespace crvn

@@ -74,28 +74,4 @@ private:
     QElapsedTimer m_toolsAge;
 };
 
-/// One analysis at a time for the selected file, off the window thread: a newer request makes every older
-/// result void, so the newest selection wins and a slow file never holds the window.
-class TLatestAnalysis : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TLatestAnalysis(QObject* parent = nullptr);
-    ~TLatestAnalysis() override;
-
-    /// Starts the full analysis (GetVideoFileInfo) of the file; an empty name only voids older requests.
-    void Request(const QString& fileName);
-    bool Busy() const;
-
-signals:
-    void Finished(const QString& fileName, const crvn::TVideoFileInfo& vfi);
-
-private:
-    QThreadPool m_pool;
-    std::shared_ptr<std::atomic<std::uint64_t>> m_ticket;
-    bool m_busy = false;
-};
-
 } // namespace crvn
-
-Q_DECLARE_METATYPE(crvn::TVideoFileInfo)

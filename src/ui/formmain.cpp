@@ -84,7 +84,6 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
         m_pumpClock.restart();
     });
     m_analyser = new TFileAnalyser(m_list, this);
-    m_trackAnalysis = new TLatestAnalysis(this);
     m_conversion = new TConversion(*this, this);
     BuildUi();
     ApplyStartup(st);
@@ -154,11 +153,6 @@ void TFormMain::BuildUi()
     connect(m_output, &TPanelOutput::SettingsChanged, this, &TFormMain::InitControls);
     connect(m_settings, &TPanelSettings::SettingsChanged, this, &TFormMain::InitControls);
     connect(m_settings, &TPanelSettings::CollapsedChanged, this, &TFormMain::FitSettingsPanel);
-    connect(m_trackAnalysis, &TLatestAnalysis::Finished, this, [this](const QString& file, const TVideoFileInfo& vfi) {
-        if (file != m_trackFile)
-            return;
-        m_settings->SetAudioTrackItems(AudioTrackItems(vfi));
-    });
 }
 
 void TFormMain::BuildActions()

@@ -5,6 +5,7 @@
 #include "filelist/filelist.h"
 #include "settings/controlstate.h"
 #include "settings/settingsfile.h"
+#include "ui/backgroundjob.h"
 #include "ui/conversion.h"
 
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@ class QToolButton;
 namespace crvn {
 
 class TFileAnalyser;
-class TLatestAnalysis;
 class TPanelFileGrid;
 class TPanelOutput;
 class TPanelSettings;
@@ -120,8 +120,7 @@ private:
 
     TFileList m_list;
     TFileAnalyser* m_analyser = nullptr;
-    TLatestAnalysis* m_trackAnalysis = nullptr;
-    QString m_trackFile;
+    TLatestJob<TVideoFileInfo> m_trackJob{this}; ///< the audio tracks of the selected file
     TMainSettings m_main;
     EncoderSettings m_es; ///< fields no panel shows keep their values here
     TMainWindowLock m_lock;

@@ -5,6 +5,7 @@
 #include "batch/batch.h"
 #include "core/appparams.h"
 #include "core/version.h"
+#include "encoder/ffanalysis.h"
 #include "filelist/fileanalyser.h"
 #include "filelist/filelistfile.h"
 #include "lang/appstrings.h"
@@ -175,8 +176,13 @@ void TFormMain::OnRowSelected(int row)
         return;
     const QString file = m_list.GetNgFullFileName(row);
     // The track list fills in when the analysis is done; a newer selection makes this one void.
-    m_trackFile = file;
-    m_trackAnalysis->Request(file);
+    TAppParams tools = AppParams;
+    const QString ffmpeg = LocateFFmpeg(tools);
+    m_trackJob.Request([file, ffmpeg] { return GetVideoFileInfo(file, ffmpeg); },
+                       [this](const TJobResult<TVideoFileInfo>& r) {
+                           if (!r.Failed())
+                               m_settings->SetAudioTrackItems(AudioTrackItems(r.Value));
+                       });
     if (m_formCmdLine->isVisible()) {
         m_formCmdLine->ShowCommandLine(CurrentSettings(), file);
         m_formCmdLine->raise();

@@ -6,7 +6,7 @@
 #include "media/mediainfolib.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 
 #include <exception>
@@ -45,7 +45,7 @@ TFileAnalyser::TFileAnalyser(TFileList& list, QObject* parent)
 {
     // FFmpeg runs and the library both wait on the disk as much as on a core.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
-    m_drainTimer.setInterval(40);
+    m_drainTimer.setInterval(100);
     connect(&m_drainTimer, &QTimer::timeout, this, &TFileAnalyser::Drain);
     m_list.SetDeferredAnalysis([this](std::uint64_t id, const QString& file) { Enqueue(id, file); });
 }
@@ -129,10 +129,13 @@ void TFileAnalyser::Cancel()
 
 bool TFileAnalyser::WaitForIdle(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (m_pending > 0 && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (m_pending == 0)
+        return true;
+    // Sleeps in the event loop rather than spinning, so a caller measuring the window thread measures the window.
+    QEventLoop loop;
+    connect(this, &TFileAnalyser::Idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
     return m_pending == 0;
 }
 

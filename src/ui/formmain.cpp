@@ -143,7 +143,11 @@ void TFormMain::BuildUi()
         m_notAdded << item + QStringLiteral(": ") + reason;
     });
     connect(&m_list, &TFileList::BulkAddStep, this, [this] { m_grid->View()->scrollToBottom(); });
-    connect(m_analyser, &TFileAnalyser::Analysed, this, &TFormMain::ScheduleInitControls);
+    // An analysis changes the footer's totals, never which commands apply.
+    m_footerTimer.setSingleShot(true);
+    m_footerTimer.setInterval(0);
+    connect(&m_footerTimer, &QTimer::timeout, &m_list, &TFileList::CalcFooter);
+    connect(m_analyser, &TFileAnalyser::Analysed, &m_footerTimer, qOverload<>(&QTimer::start));
     connect(m_grid, &TPanelFileGrid::Changed, this, &TFormMain::ScheduleInitControls);
     connect(m_grid, &TPanelFileGrid::RowSelected, this, &TFormMain::OnRowSelected);
     connect(m_grid, &TPanelFileGrid::ContextMenuRequested, this, [this](const QPoint& pos) {

@@ -130,6 +130,7 @@ private:
     QString m_dialogDir;
     QStringList m_notAdded;
     QTimer m_refreshTimer;
+    QTimer m_footerTimer;
     QElapsedTimer m_pumpClock;
 
     QHash<QString, QAction*> m_actions;

@@ -134,7 +134,8 @@ void TestFormMain::initTestCase()
 
 void TestFormMain::init()
 {
-    m_app = std::make_unique<QTemporaryDir>();
+    // Inside a small folder of our own: the shared-tools search looks at the program folder's parent.
+    m_app = std::make_unique<QTemporaryDir>(m_media.filePath(QStringLiteral("app-XXXXXX")));
     QVERIFY(m_app->isValid());
     CopyFolder(QStringLiteral(CORVANA_SOURCE_DIR "/lang"), AppFolder() + QStringLiteral("/lang"));
     SetAppDirOverride(AppFolder());

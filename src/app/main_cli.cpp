@@ -5,6 +5,7 @@
 #include "core/appparams.h"
 #include "core/textcodec.h"
 #include "core/version.h"
+#include "settings/startup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -139,15 +140,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    InitAppParams(AppParams);
+    InitProgramContext();
     if (!opts.ffmpeg.isEmpty())
         AppParams.ffmpeg = QFileInfo(opts.ffmpeg).absoluteFilePath();
-    else
-        LocateFFmpeg(AppParams);
     if (!opts.mediainfo.isEmpty())
         AppParams.MediaInfoDll = QFileInfo(opts.mediainfo).absoluteFilePath();
-    else
-        LocateMediaInfoDll(AppParams);
 
     const QString name = args.takeFirst();
     for (const Command& c : kCommands) {

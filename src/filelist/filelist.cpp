@@ -8,6 +8,7 @@
 #include "filelist/filelistfile.h"
 #include "lang/appstrings.h"
 #include "encoder/ffanalysis.h"
+#include "filelist/fileanalyser.h"
 #include "media/mediainfolib.h"
 
 #include <QDir>
@@ -25,15 +26,7 @@ namespace {
 
 TVideoFileInfo AnalyseAddedFile(const QString& fileName)
 {
-    TVideoFileInfo vfi;
-    if (AppParams.FileAnalysis == faNone)
-        return vfi;
-    ReadMediaInfo(fileName, LocateMediaInfoDll(AppParams), vfi);
-    // A quick analysis that missed the video bit rate or frame rate is completed from FFmpeg's report.
-    if (AppParams.FileAnalysis == faFull && vfi.NumberOfVideoStreams > 0 &&
-        (vfi.VideoStreams[0].Bitrate < 1 || vfi.VideoStreams[0].FPS <= 0))
-        vfi = GetVideoFileInfo(fileName, LocateFFmpeg(AppParams));
-    return vfi;
+    return AnalyseListedFile(fileName, AppParams.FileAnalysis, LocateMediaInfoDll(AppParams), LocateFFmpeg(AppParams));
 }
 
 QString LocaleDecimalFooter(double v, int decimals)
@@ -247,6 +240,7 @@ void TFileList::sort(int column, Qt::SortOrder order)
                      [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_idRowsValid = false;
     std::vector<int> newPos(perm.size());
     std::vector<TRow> sorted;
     sorted.reserve(m_rows.size());
@@ -273,6 +267,7 @@ bool TFileList::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
         return false;
     if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
         return false;
+    m_idRowsValid = false;
     auto first = m_rows.begin() + sourceRow;
     auto last = first + count;
     if (destinationChild < sourceRow)
@@ -303,9 +298,9 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
 
     TRow row;
     row.Key = std::move(key);
-    const TVideoFileInfo vfi = AnalyseAddedFile(full);
-    if (AppParams.FileAnalysis != faNone)
-        row.Cells = AnalysisCells(vfi);
+    row.Id = m_nextId++;
+    if (AppParams.FileAnalysis != faNone && !m_deferredAnalysis)
+        row.Cells = AnalysisCells(AnalyseAddedFile(full));
     const QString dir = FolderOf(full);
     row.Cells[colNo] = int(m_rows.size()) + 1;
     row.Cells[colActive] = Checked;
@@ -322,10 +317,51 @@ bool TFileList::AddToList(const QString& fName, bool Checked)
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_keys.insert(row.Key);
+    if (m_idRowsValid)
+        m_idRows.insert(row.Id, at);
+    if (m_totalsValid)
+        AddToTotals(row.Cells, 1);
     m_rows.push_back(std::move(row));
     endInsertRows();
+    if (m_deferredAnalysis && AppParams.FileAnalysis != faNone)
+        m_deferredAnalysis(m_rows.back().Id, full);
     emit InitialFolderChanged(dir);
     emit ControlsChanged();
+    return true;
+}
+
+std::uint64_t TFileList::RowId(int row) const
+{
+    return IsValidRowIndex(row) ? m_rows[size_t(row)].Id : 0;
+}
+
+int TFileList::RowOfId(std::uint64_t id) const
+{
+    if (!m_idRowsValid) {
+        m_idRows.clear();
+        m_idRows.reserve(qsizetype(m_rows.size()));
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_idRows.insert(m_rows[i].Id, int(i));
+        m_idRowsValid = true;
+    }
+    return m_idRows.value(id, -1);
+}
+
+bool TFileList::ApplyAnalysis(std::uint64_t rowId, const TVideoFileInfo& vfi)
+{
+    const int row = RowOfId(rowId);
+    if (row < 0)
+        return false;
+    const TFileListCells cells = AnalysisCells(vfi);
+    TFileListCells& target = m_rows[size_t(row)].Cells;
+    if (m_totalsValid)
+        AddToTotals(target, -1);
+    for (int c = colDuration; c < FileListColumnCount; ++c)
+        if (c != colStatus)
+            target[size_t(c)] = cells[size_t(c)];
+    if (m_totalsValid)
+        AddToTotals(target, 1);
+    emit dataChanged(index(row, 0), index(row, FileListColumnCount - 1));
     return true;
 }
 
@@ -348,7 +384,7 @@ QString TFileList::GetNgDirectory(int row) const
 
 int TFileList::GetNgCheckedCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const TRow& r) { return Checked(r.Cells[colActive]); }));
+    return Totals().Checked;
 }
 
 TGridInfo TFileList::GetGridInfo(const QList<int>& selectedRows) const
@@ -383,6 +419,7 @@ void TFileList::SetCell(int row, int column, const QVariant& value)
     if (!IsValidRowIndex(row) || column < 0 || column >= FileListColumnCount)
         return;
     m_rows[size_t(row)].Cells[size_t(column)] = value;
+    m_totalsValid = false;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
 }
@@ -412,6 +449,7 @@ void TFileList::RenumNg()
 
 void TFileList::SetAllChecks(const std::function<bool(bool)>& newState)
 {
+    m_totalsValid = false;
     for (TRow& r : m_rows)
         r.Cells[colActive] = newState(r.Cells[colActive].toBool());
     EmitColumnChanged(colActive);
@@ -420,6 +458,7 @@ void TFileList::SetAllChecks(const std::function<bool(bool)>& newState)
 
 void TFileList::SetSelectedChecks(const QList<int>& rows, bool checked)
 {
+    m_totalsValid = false;
     for (int r : rows)
         if (IsValidRowIndex(r))
             m_rows[size_t(r)].Cells[colActive] = checked;
@@ -431,6 +470,7 @@ void TFileList::RemoveChecked()
 {
     if (m_rows.empty())
         return;
+    m_idRowsValid = false;
     if (GetNgCheckedCount() == rowCount()) {
         beginResetModel();
         m_rows.clear();
@@ -451,10 +491,12 @@ void TFileList::RemoveChecked()
             for (int i = first; i <= r; ++i)
                 m_keys.remove(m_rows[size_t(i)].Key);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
+            m_totalsValid = false;
             endRemoveRows();
             r = first - 1;
         }
     }
+    m_totalsValid = false;
     if (m_rows.empty())
         emit IconsCleared();
     emit ControlsChanged();
@@ -463,6 +505,8 @@ void TFileList::RemoveChecked()
 
 void TFileList::ClearFileList()
 {
+    m_idRowsValid = false;
+    m_totalsValid = false;
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
@@ -478,42 +522,59 @@ void TFileList::ClearFooter()
     emit FooterChanged();
 }
 
+namespace {
+constexpr std::array<int, 4> FooterSumColumns{colSize, colDuration, colVideoStreamSize, colAudioStreamSize};
+constexpr std::array<int, 4> FooterAvgColumns{colVideoBitrate, colVideoFPS, colVideoBpp, colAudioBitrate};
+} // namespace
+
+void TFileList::AddToTotals(const TFileListCells& cells, int sign) const
+{
+    if (!Checked(cells[colActive]))
+        return;
+    m_totals.Checked += sign;
+    for (size_t i = 0; i < FooterSumColumns.size(); ++i)
+        m_totals.Sums[i] += sign * Num(cells[size_t(FooterSumColumns[i])]);
+    for (size_t i = 0; i < FooterAvgColumns.size(); ++i) {
+        const double v = Num(cells[size_t(FooterAvgColumns[i])]);
+        if (v > 0) {
+            m_totals.AvgSums[i] += sign * v;
+            m_totals.AvgCounts[i] += sign;
+        }
+    }
+}
+
+const TFileList::TTotals& TFileList::Totals() const
+{
+    // Kept up to date while rows are appended or analysed; anything else recounts once, here.
+    if (!m_totalsValid) {
+        m_totals = {};
+        for (const TRow& r : m_rows)
+            AddToTotals(r.Cells, 1);
+        m_totalsValid = true;
+    }
+    return m_totals;
+}
+
 void TFileList::CalcFooter()
 {
     for (QString& f : m_footer)
         f.clear();
     if (!m_rows.empty()) {
+        const TTotals& t = Totals();
         m_footer[colNo] = IntToStrSep(rowCount());
-        m_footer[colActive] = IntToStrSep(GetNgCheckedCount());
-        constexpr std::array<int, 4> sumCols{colSize, colDuration, colVideoStreamSize, colAudioStreamSize};
-        constexpr std::array<int, 4> avgCols{colVideoBitrate, colVideoFPS, colVideoBpp, colAudioBitrate};
-        std::array<double, 4> sums{};
-        std::array<double, 4> avgSums{};
-        std::array<int, 4> avgCounts{};
-        for (const TRow& r : m_rows) {
-            if (!Checked(r.Cells[colActive]))
+        m_footer[colActive] = IntToStrSep(t.Checked);
+        for (size_t i = 0; i < FooterSumColumns.size(); ++i) {
+            if (t.Sums[i] <= 0)
                 continue;
-            for (size_t i = 0; i < sumCols.size(); ++i)
-                sums[i] += Num(r.Cells[size_t(sumCols[i])]);
-            for (size_t i = 0; i < avgCols.size(); ++i) {
-                const double v = Num(r.Cells[size_t(avgCols[i])]);
-                if (v > 0) {
-                    avgSums[i] += v;
-                    ++avgCounts[i];
-                }
-            }
+            const int col = FooterSumColumns[i];
+            m_footer[size_t(col)] =
+                col == colDuration ? MsToTimeStrSec(Round(t.Sums[i])) : GetFileSizeStr(Round(t.Sums[i]));
         }
-        for (size_t i = 0; i < sumCols.size(); ++i) {
-            if (sums[i] <= 0)
+        for (size_t i = 0; i < FooterAvgColumns.size(); ++i) {
+            if (t.AvgSums[i] <= 0 || t.AvgCounts[i] <= 0)
                 continue;
-            m_footer[size_t(sumCols[i])] =
-                sumCols[i] == colDuration ? MsToTimeStrSec(Round(sums[i])) : GetFileSizeStr(Round(sums[i]));
-        }
-        for (size_t i = 0; i < avgCols.size(); ++i) {
-            if (avgSums[i] <= 0)
-                continue;
-            m_footer[size_t(avgCols[i])] =
-                LocaleDecimalFooter(avgSums[i] / avgCounts[i], avgCols[i] == colVideoBpp ? 3 : 2);
+            const int col = FooterAvgColumns[i];
+            m_footer[size_t(col)] = LocaleDecimalFooter(t.AvgSums[i] / t.AvgCounts[i], col == colVideoBpp ? 3 : 2);
         }
     }
     emit FooterChanged();

@@ -7,11 +7,13 @@
 #include "media/videofileinfo.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -116,6 +118,19 @@ public:
     /// The window's icon collection: given a file, returns the index of its small icon (or -1).
     void SetIconLookup(std::function<int(const QString&)> lookup) { m_iconLookup = std::move(lookup); }
 
+    /// While set, AddToList does not analyse: it adds the row and hands its id and file to `queue`, and the
+    /// result comes back through ApplyAnalysis. Empty: AddToList analyses before it returns.
+    void SetDeferredAnalysis(std::function<void(std::uint64_t rowId, const QString& fileName)> queue)
+    {
+        m_deferredAnalysis = std::move(queue);
+    }
+    /// A row's id: given once, never reused, kept through sorting and moving.
+    std::uint64_t RowId(int row) const;
+    /// The row that has the id now; -1 when it is gone.
+    int RowOfId(std::uint64_t id) const;
+    /// Fills the analysis cells of the row with this id; false (nothing changed) when the row is gone.
+    bool ApplyAnalysis(std::uint64_t rowId, const TVideoFileInfo& vfi);
+
 signals:
     /// Rows or check marks changed: the window re-derives its control states.
     void ControlsChanged();
@@ -135,7 +150,19 @@ private:
     {
         TFileListCells Cells;
         QString Key; ///< the cleaned full name, compared case-sensitively
+        std::uint64_t Id = 0;
     };
+
+    /// Footer totals and the checked count over the checked rows.
+    struct TTotals
+    {
+        int Checked = 0;
+        std::array<double, 4> Sums{};
+        std::array<double, 4> AvgSums{};
+        std::array<int, 4> AvgCounts{};
+    };
+    const TTotals& Totals() const;
+    void AddToTotals(const TFileListCells& cells, int sign) const;
 
     void SetAllChecks(const std::function<bool(bool)>& newState);
     void SetSelectedChecks(const QList<int>& rows, bool checked);
@@ -147,6 +174,12 @@ private:
     QSet<QString> m_keys;
     std::array<QString, FileListColumnCount> m_footer;
     std::function<int(const QString&)> m_iconLookup;
+    std::function<void(std::uint64_t, const QString&)> m_deferredAnalysis;
+    std::uint64_t m_nextId = 1;
+    mutable QHash<std::uint64_t, int> m_idRows; ///< id -> row, rebuilt after the order changed
+    mutable bool m_idRowsValid = true;
+    mutable TTotals m_totals;
+    mutable bool m_totalsValid = true;
 };
 
 } // namespace crvn

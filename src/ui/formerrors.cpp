@@ -3,6 +3,7 @@
 #include "batch/errorlog.h"
 #include "core/appparams.h"
 #include "lang/appstrings.h"
+#include "lang/langswitch.h"
 #include "ui/formprogress.h"
 #include "ui/uiutil.h"
 
@@ -75,6 +76,7 @@ TFormErrors::TFormErrors(QWidget* parent)
     main->addWidget(m_me, 1);
     main->addLayout(buttons);
     SetLang();
+    SubscribeLangChange(TLangWindow::Errors, this, [this] { SetLang(); });
 }
 
 void TFormErrors::SetLang()

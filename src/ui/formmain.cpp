@@ -327,7 +327,8 @@ void TFormMain::ApplyStartup(const TStartup& st)
 void TFormMain::CreateSecondaryWindows()
 {
     m_formAbout = new TFormAbout(this);
-    m_formProgress = new TFormProgress(this);
+    // The conversion drives these two; the main window only shows them.
+    m_formProgress = &m_conversion->ProgressWindow();
     m_formOptions = new TFormOptions(this);
     m_formOptions->SetGridAccess([this] { return GridLayout(); }, [this](const TGridLayout& g) { ApplyGridLayout(g); });
     // A column shown or hidden from a menu shows in the options window at once.
@@ -336,7 +337,7 @@ void TFormMain::CreateSecondaryWindows()
             m_formOptions->InitControls();
     });
     m_formFileInfo = new TFormFileInfo(this);
-    m_formErrors = new TFormErrors(this);
+    m_formErrors = &m_conversion->ErrorsWindow();
     m_formCmdLine = new TFormCmdLine(this);
     m_formToolsInfo = new TFormToolsInfo(this);
     m_formCheckUpdate = new TFormCheckUpdate(this);
@@ -494,15 +495,21 @@ void TFormMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // A running batch ends first (FFmpeg stopped, its file marked); then the usual close.
-    if (IsConverting())
-        m_conversion->Abort();
+    // A running batch ends first (FFmpeg stopped, its file marked); the close comes back once it has.
+    if (IsConverting()) {
+        event->ignore();
+        m_conversion->AbortAndClose();
+        return;
+    }
     m_closed = true;
     m_analyser->Cancel();
     setAcceptDrops(false);
     EncoderSettings es = CurrentSettings();
     TMainSettings main = m_main;
-    RunShutdown(SettingsBinding(main, es), es);
+    TSettingsBinding binding = SettingsBinding(main, es);
+    TProgressSettings progress = m_formProgress->Settings();
+    binding.Progress = &progress;
+    RunShutdown(binding, es);
     m_ti->hide();
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isWindow())

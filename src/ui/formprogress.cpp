@@ -2,6 +2,7 @@
 
 #include "core/appparams.h"
 #include "lang/appstrings.h"
+#include "lang/langswitch.h"
 #include "ui/uiutil.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ TFormProgress::TFormProgress(QWidget* parent) : QWidget(parent, Qt::Window)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshIntervalMs);
     connect(&m_refresh, &QTimer::timeout, this, &TFormProgress::ApplyPending);
-    SetLang();
+    SetLang();    SubscribeLangChange(TLangWindow::Progress, this, [this] { SetLang(); });
 }
 
 void TFormProgress::BuildUi()

@@ -505,11 +505,12 @@ void TestConRun::silentChildLetsEventsRun()
     QVERIFY(fired);
     QCOMPARE(rc, 0u);
 
-    // An installed idle handler is called about every 50 ms, also while lines keep coming.
+    // An installed idle handler is called about every ConsoleIdleIntervalMs, also while lines keep coming.
     int idleCalls = 0;
     SetConsoleIdleHandler([&] { ++idleCalls; });
     Run({"sleep:500"});
-    QVERIFY2(idleCalls >= 5 && idleCalls <= 12, qPrintable(QString::number(idleCalls)));
+    const int expected = 500 / ConsoleIdleIntervalMs;
+    QVERIFY2(idleCalls >= expected / 2 && idleCalls <= expected * 5 / 2, qPrintable(QString::number(idleCalls)));
     idleCalls = 0;
     QStringList steps;
     for (int i = 0; i < 20; ++i)

@@ -55,7 +55,7 @@ private:
 void TestFormCmdLine::initTestCase()
 {
     QVERIFY(!FFmpegPath().isEmpty());
-    SetAppDirOverride(m_dir.path());
+    SetAppDirOverride(test::ProgramFolder(m_dir.path()));
     m_clipA = m_dir.filePath(QStringLiteral("clip a.mp4"));
     m_clipB = m_dir.filePath(QStringLiteral("clip 'b'.mp4"));
     QVERIFY(MakeClip(m_clipA, {"-c:v", "mpeg4", "-c:a", "aac"}));
@@ -252,7 +252,7 @@ void TestFormCmdLine::saveBatCancelledOrFailing()
     Ask::QueueAnswer(target);
     const QString result = SaveBatFile(nullptr, list, es);
     qputenv("PATH", path);
-    SetAppDirOverride(m_dir.path());
+    SetAppDirOverride(test::ProgramFolder(m_dir.path()));
     QCOMPARE(result, QString());
     QCOMPARE(m_notes.Messages.size(), 1);
     QVERIFY(!QFileInfo::exists(target));

@@ -58,7 +58,7 @@ private:
 void TestFormFileInfo::initTestCase()
 {
     QVERIFY(!FFmpegPath().isEmpty());
-    SetAppDirOverride(m_dir.path());
+    SetAppDirOverride(test::ProgramFolder(m_dir.path()));
     m_twoAudio = m_dir.filePath(QStringLiteral("two audio.mkv"));
     const QString lavfi = QStringLiteral("lavfi");
     QString out;

@@ -32,7 +32,7 @@ private:
 void TestFormToolsInfo::initTestCase()
 {
     QVERIFY(!FFmpegPath().isEmpty());
-    SetAppDirOverride(m_dir.path());
+    SetAppDirOverride(test::ProgramFolder(m_dir.path()));
     InitAppParams(AppParams);
     AppStrings.SetEN();
 }

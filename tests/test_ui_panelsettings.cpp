@@ -170,7 +170,7 @@ private:
 void TestPanelSettings::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    SetAppDirOverride(m_dir.path());
+    SetAppDirOverride(test::ProgramFolder(m_dir.path()));
     InitAppParams(AppParams);
     QDir().mkpath(AppParams.ProfilesDir);
     QDir().mkpath(AppParams.DataDir);

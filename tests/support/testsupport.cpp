@@ -129,4 +129,12 @@ int LiveChildren()
     return n;
 }
 
+QString ProgramFolder(const QString& dir)
+{
+    const QString program = dir + QStringLiteral("/program");
+    if (!QDir().mkpath(program))
+        qFatal("cannot create %s", qPrintable(program));
+    return program;
+}
+
 } // namespace crvn::test

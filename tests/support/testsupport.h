@@ -34,6 +34,10 @@ int RunProgram(const QString& exe, const QStringList& args, QString* output = nu
 /// MPEG-2 TS, MP3, an 853 x 480 MP4 and an MKV with 12 audio streams. Returns the files, or nothing on failure.
 QStringList MakeAnalysisFixtures(const QString& dir, double seconds);
 
+/// A program folder of its own below dir: the shared-tools search looks through the program folder's parent,
+/// which must hold only this test's files (not every other test's temporary folders in /tmp).
+QString ProgramFolder(const QString& dir);
+
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <limits>
 #include <system_error>
@@ -516,6 +518,13 @@ void TestCore::findSharedTool()
     WriteBytes(root.filePath("0/ffmpeg.ver"), "tool=ffmpeg\nbits=64\nver=" + want.toLatin1() + "\n");
     WriteBytes(root.filePath("0/ffmpeg"), "bin");
     QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), root.filePath("a/b/c/ffmpeg"));
+
+    // A named pipe with a description file's name is passed over: opening it would wait for a writer forever.
+    QVERIFY(QDir().mkpath(root.filePath("_common")));
+    QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("_common/ffmpeg.ver")).constData(), 0600), 0);
+    QCOMPARE(FindSharedTool(app, "ffmpeg", "64", want), root.filePath("a/b/c/ffmpeg"));
+    QVERIFY(!IniFile(root.filePath("_common/ffmpeg.ver")).loaded());
+    QVERIFY_THROWS_EXCEPTION(std::system_error, ReadTextFile(root.filePath("_common/ffmpeg.ver")));
 }
 
 void TestCore::crc32()

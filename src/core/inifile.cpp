@@ -27,8 +27,9 @@ bool IsComment(const QString& t) { return t.isEmpty() || t.startsWith(QLatin1Cha
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName)
 {
+    // Only a regular file: opening a named pipe would wait for a writer forever, a device never end.
     QFile f(fileName);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly))
         return;
     const DecodedText d = DecodeText(f.readAll());
     m_encoding = d.encoding == TextEncoding::Windows1252 ? TextEncoding::Utf8 : d.encoding;

@@ -1,6 +1,7 @@
 #include "core/textcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -173,6 +174,9 @@ void EnsureUtf8CType()
 
 DecodedText ReadTextFile(const QString& path)
 {
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                QStringLiteral("\"%1\" is not a regular file").arg(path).toStdString());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::system_error(std::make_error_code(std::errc::io_error),

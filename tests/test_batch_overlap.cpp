@@ -28,13 +28,6 @@ using namespace crvn::test;
 
 namespace {
 
-class TQuietNotifier : public Notifier
-{
-public:
-    void Notify(MessageKind, const QString& text) override { Messages << text; }
-    QStringList Messages;
-};
-
 struct TRecorder : TBatchObserver
 {
     QStringList Records;

@@ -157,6 +157,7 @@ QString SaveBatFile(QWidget* parent, TFileList& list, const EncoderSettings& es,
     SetNotifier(&notifier);
 
     TJobResult<bool> result;
+    bool ended = false;
     QEventLoop loop;
     QObject context;
     RunInBackground<bool>(
@@ -168,9 +169,14 @@ QString SaveBatFile(QWidget* parent, TFileList& list, const EncoderSettings& es,
         },
         [&](const TJobResult<bool>& r) {
             result = r;
+            ended = true;
             loop.quit();
         });
     loop.exec();
+    // The program quitting ends every event loop, this one too, while the worker still reads the caller's
+    // list; it must end before we return. Events keep running, as the worker's messages wait for them.
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     SetNotifier(&previous);
     if (window)

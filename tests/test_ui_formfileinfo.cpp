@@ -41,6 +41,8 @@ private slots:
     void missingFile();
     void newestRequestWins();
     void linksAndEsc();
+    void fitsALaptopScreen_data();
+    void fitsALaptopScreen();
 
 private:
     QString Text(TFormFileInfo& w, const char* name)
@@ -362,6 +364,43 @@ void TestFormFileInfo::linksAndEsc()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(w.findChild<QTableWidget*>("ng"), Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
+}
+
+void TestFormFileInfo::fitsALaptopScreen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("points");
+    for (const char* f : {"English.ini", "German.ini", "French.ini", "Spanish.ini", "Polish.ini"})
+        for (int points : {9, 11})
+            QTest::addRow("%s %d pt", f, points) << QString::fromLatin1(f) << points;
+}
+
+void TestFormFileInfo::fitsALaptopScreen()
+{
+    // Whatever the language and a somewhat larger desktop font, the window's minimum fits a screen 1280 pixels
+    // wide with its frame; at that minimum no description is cut (long values are).
+    QFETCH(QString, file);
+    QFETCH(int, points);
+    const QFont appFont = QApplication::font();
+    QFont f = appFont;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    SetLanguage(file, QStringLiteral(CORVANA_SOURCE_DIR "/lang/") + file);
+    {
+        TFormFileInfo w;
+        QVERIFY(Show(w, m_twoAudio));
+        QVERIFY2(w.minimumWidth() <= 1280 - 20, qPrintable(QString::number(w.minimumWidth())));
+        QVERIFY(w.minimumWidth() >= 1000);
+        QCOMPARE(w.maximumWidth(), w.minimumWidth() + 300);
+        w.show();
+        w.resize(w.minimumSize());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), w.minimumSize());
+        for (QLabel* l : w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("Desc$"))))
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+    }
+    QApplication::setFont(appFont);
+    AppStrings.SetEN();
 }
 
 QTEST_MAIN(TestFormFileInfo)

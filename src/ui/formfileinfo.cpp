@@ -21,8 +21,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -94,6 +97,28 @@ constexpr int kMaxExtraWidth = 300;
 /// frame and margins take.
 constexpr int kValueRoom[] = {180, 240, 190};
 constexpr int kPanelChrome = 20;
+/// What the window manager's frame takes of the screen's width.
+constexpr int kFrameRoom = 20;
+
+/// A value label that elides a text too long for it rather than cutting it off; its hint shows it whole.
+class TValueLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect r = contentsRect();
+        if (textFormat() == Qt::RichText || fontMetrics().horizontalAdvance(text()) <= r.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
+    }
+};
 
 QString CodecWithId(const QString& codec, const QString& id)
 {
@@ -137,9 +162,10 @@ void TFormFileInfo::BuildUi()
         l->setObjectName(name);
         return l;
     };
-    auto makeValue = [&](const QString& name) {
-        QLabel* l = makeLabel(name);
-        // Long values are cut at the panel's edge instead of widening the window; the hint shows them whole.
+    auto makeValue = [this](const QString& name) {
+        QLabel* l = new TValueLabel(this);
+        l->setObjectName(name);
+        // Long values are elided at the panel's edge instead of widening the window; the hint shows them whole.
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setMinimumWidth(60);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -335,8 +361,9 @@ void TFormFileInfo::SetLang()
 
 void TFormFileInfo::UpdateSizeLimits()
 {
-    // Each panel gets its description column and room for typical values, so a translation with longer
-    // descriptions widens the window rather than cutting the values.
+    // The minimum is the designed size, or what the descriptions need beside short values, so the window fits
+    // a laptop screen in any language; values too long for it are elided. The window opens wider, with room
+    // for typical values beside each panel's descriptions, as far as the screen allows.
     const auto columnWidth = [](const std::vector<TPair>& pairs) {
         int w = 0;
         for (const TPair& p : pairs)
@@ -350,17 +377,22 @@ void TFormFileInfo::UpdateSizeLimits()
         m_panels->setStretch(i, stretch[i]);
         panelsWidth += stretch[i] + kPanelChrome;
     }
+    // The layouts keep their children's old size hints until they run; they run now, inner ones first.
+    for (THeaderPanel* panel : {m_pnGeneralInfo, m_pnVideoStream, m_pnAudioStream})
+        panel->layout()->activate();
+    layout()->activate();
+    const QSize minimum = layout()->totalMinimumSize().expandedTo(kDesignedSize);
+    if (minimum != m_designed) {
+        m_designed = minimum;
+        setMinimumSize(m_designed);
+        setMaximumSize(m_designed.width() + kMaxExtraWidth, QWIDGETSIZE_MAX);
+    }
     const QMargins margins = layout()->contentsMargins();
-    const QSize needed =
-        layout()
-            ->totalMinimumSize()
-            .expandedTo(kDesignedSize)
-            .expandedTo(QSize(panelsWidth + 2 * m_panels->spacing() + margins.left() + margins.right(), 0));
-    if (needed == m_designed)
-        return;
-    m_designed = needed;
-    setMinimumSize(m_designed);
-    setMaximumSize(m_designed.width() + kMaxExtraWidth, QWIDGETSIZE_MAX);
+    int wanted = std::min(panelsWidth + 2 * m_panels->spacing() + margins.left() + margins.right(), maximumWidth());
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - kFrameRoom);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void TFormFileInfo::showEvent(QShowEvent* event)

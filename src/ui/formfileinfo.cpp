@@ -23,8 +23,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QUrl>

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace crvn;
@@ -41,6 +42,7 @@ private slots:
     void missingFile();
     void newestRequestWins();
     void linksAndEsc();
+    void markupInNamesAndTagsShowsAsText();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
 
@@ -364,6 +366,34 @@ void TestFormFileInfo::linksAndEsc()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(w.findChild<QTableWidget*>("ng"), Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
+}
+
+void TestFormFileInfo::markupInNamesAndTagsShowsAsText()
+{
+    // File names and the texts a file's tags carry are shown as they are, never read as markup.
+    const auto rendered = [](const QString& text) {
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument doc;
+        doc.setHtml(text);
+        return doc.toPlainText();
+    };
+    TFormFileInfo w;
+    TVideoFileInfo vfi;
+    vfi.FileName = QStringLiteral("/tmp/<h1>big<h1>.mp4");
+    vfi.Format = QStringLiteral("<b>MPEG-4</b>");
+    vfi.EncodedApplication = QStringLiteral("<none>");
+    vfi.NumberOfVideoStreams = 1;
+    vfi.VideoStreams[0].Codec = QStringLiteral("<i>AVC</i>");
+    w.UpdateList(vfi, 1, 1);
+    for (const char* name : {"lblFormat", "lblEncodedApplication", "lblVideoCodec"}) {
+        auto* l = w.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(l->text().startsWith(u'<'));
+        QVERIFY2(l->sizeHint().width() >= QFontMetrics(l->font()).horizontalAdvance(l->text()), name);
+        QCOMPARE(rendered(l->toolTip()), l->text());
+    }
+    QCOMPARE(rendered(w.findChild<QLabel*>("lblFileName")->toolTip()), vfi.FileName);
+    QVERIFY(Text(w, "lblFileName").contains(QStringLiteral("&lt;h1&gt;big&lt;h1&gt;.mp4")));
 }
 
 void TestFormFileInfo::fitsALaptopScreen_data()

@@ -134,7 +134,7 @@ QString LinkHtml(const QString& text)
 void SetValue(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(PlainToolTip(text));
 }
 
 QFont WithPointSize(QFont f, int size)
@@ -169,6 +169,8 @@ void TFormFileInfo::BuildUi()
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setMinimumWidth(60);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Values come from the file's tags: shown as they are, never as markup.
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
 
@@ -436,10 +438,10 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& vfi, int audioStreamNo, int
     m_fileName = vfi.FileName;
     const QFileInfo fi(vfi.FileName);
     m_lblFileName->setText(LinkHtml(fi.fileName()));
-    m_lblFileName->setToolTip(vfi.FileName);
+    m_lblFileName->setToolTip(PlainToolTip(vfi.FileName));
     const QString folder = QDir::toNativeSeparators(fi.absolutePath());
     m_lblDirectory->setText(LinkHtml(folder));
-    m_lblDirectory->setToolTip(folder);
+    m_lblDirectory->setToolTip(PlainToolTip(folder));
 
     SetValue(m_general[0].value, GetFileSizeStr(vfi.FileSize, QStringLiteral(" bytes")) + QStringLiteral(" (") +
                                      IntToStrSep(vfi.FileSize) + QStringLiteral(" bytes)"));
@@ -474,7 +476,7 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& vfi, int audioStreamNo, int
         streamItem->setTextAlignment(Qt::AlignCenter);
         m_ng->setItem(row, 0, streamItem);
         auto* detailsItem = new QTableWidgetItem(details);
-        detailsItem->setToolTip(details);
+        detailsItem->setToolTip(PlainToolTip(details));
         m_ng->setItem(row, 1, detailsItem);
     }
 }

@@ -40,6 +40,7 @@ private slots:
     void selectedFile();
     void twoPassShowsPathOnce();
     void newestSelectionWins();
+    void toolSearchOffTheWindowThread();
     void saveBat_data();
     void saveBat();
     void saveBatCancelledOrFailing();
@@ -174,6 +175,29 @@ void TestFormCmdLine::newestSelectionWins()
     QTRY_VERIFY_WITH_TIMEOUT(!w.Busy(), 30000);
     QTest::qWait(50);
     QVERIFY(w.Text().startsWith(QStringLiteral("-y -i <input_file> ")));
+}
+
+void TestFormCmdLine::toolSearchOffTheWindowThread()
+{
+    // With no FFmpeg at hand the search for a shared copy walks the folders around the program; it runs with
+    // the file's analysis, off the window thread.
+    QTemporaryDir root;
+    SetAppDirOverride(root.filePath(QStringLiteral("bin")));
+    AppParams.ffmpeg.clear();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    bool released = false;
+    {
+        TToolSearchGate gate(root.path());
+        TFormCmdLine w;
+        QSignalSpy spy(&w, &TFormCmdLine::textShown);
+        w.ShowCommandLine(EncoderSettings{}, m_clipA);
+        released = gate.Release();
+        QVERIFY(spy.count() > 0 || spy.wait(30000));
+    }
+    qputenv("PATH", path);
+    SetAppDirOverride(m_dir.path());
+    QVERIFY(released);
 }
 
 void TestFormCmdLine::saveBat_data()

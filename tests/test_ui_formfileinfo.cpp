@@ -43,6 +43,7 @@ private slots:
     void newestRequestWins();
     void linksAndEsc();
     void markupInNamesAndTagsShowsAsText();
+    void toolSearchOffTheWindowThread();
     void fitsALaptopScreen_data();
     void fitsALaptopScreen();
 
@@ -394,6 +395,31 @@ void TestFormFileInfo::markupInNamesAndTagsShowsAsText()
     }
     QCOMPARE(rendered(w.findChild<QLabel*>("lblFileName")->toolTip()), vfi.FileName);
     QVERIFY(Text(w, "lblFileName").contains(QStringLiteral("&lt;h1&gt;big&lt;h1&gt;.mp4")));
+}
+
+void TestFormFileInfo::toolSearchOffTheWindowThread()
+{
+    // With no FFmpeg at hand every refresh searches the folders around the program for a shared copy, which takes
+    // long beside an installed program; the search runs with the analysis, off the window thread.
+    QTemporaryDir root;
+    SetAppDirOverride(root.filePath(QStringLiteral("bin")));
+    InitAppParams(AppParams);
+    AppParams.ffmpeg.clear();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    bool released = false;
+    {
+        TToolSearchGate gate(root.path());
+        TFormFileInfo w;
+        QSignalSpy shown(&w, &TFormFileInfo::fileShown);
+        w.ShowFile(m_oneAudio);
+        released = gate.Release();
+        QVERIFY(shown.count() > 0 || shown.wait(30000));
+        QCOMPARE(w.FileName(), m_oneAudio);
+    }
+    qputenv("PATH", path);
+    SetAppDirOverride(m_dir.path());
+    QVERIFY(released);
 }
 
 void TestFormFileInfo::fitsALaptopScreen_data()

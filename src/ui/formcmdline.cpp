@@ -83,16 +83,17 @@ void TFormCmdLine::ShowCommandLine(const EncoderSettings& es, const QString& fil
         SetText(PreviewText(es, TVideoFileInfo{}));
         return;
     }
-    const QString ffmpeg = LocateFFmpeg(AppParams);
-    m_refresh.Request([fileName, ffmpeg] { return GetVideoFileInfo(fileName, ffmpeg); },
-                      [this, es, fileName](const TJobResult<TVideoFileInfo>& r) {
-                          if (r.Failed()) {
-                              Ask::Message(this, QMessageBox::Warning, r.Error);
-                              SetText(PreviewText(es, TVideoFileInfo{}));
-                              return;
-                          }
-                          SetText(PreviewText(es, r.Value, fileName));
-                      });
+    // Without FFmpeg at hand, locating it searches the folders around the program: that runs with the analysis.
+    m_refresh.Request(
+        [fileName, params = AppParams]() mutable { return GetVideoFileInfo(fileName, LocateFFmpeg(params)); },
+        [this, es, fileName](const TJobResult<TVideoFileInfo>& r) {
+            if (r.Failed()) {
+                Ask::Message(this, QMessageBox::Warning, r.Error);
+                SetText(PreviewText(es, TVideoFileInfo{}));
+                return;
+            }
+            SetText(PreviewText(es, r.Value, fileName));
+        });
 }
 
 void TFormCmdLine::showEvent(QShowEvent* event)

@@ -483,17 +483,18 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& vfi, int audioStreamNo, int
 
 void TFormFileInfo::Analyse(const QString& fileName, int audioStreamNo, int videoStreamNo)
 {
-    const QString ffmpeg = LocateFFmpeg(AppParams);
-    m_refresh.Request([fileName, ffmpeg] { return GetVideoFileInfo(fileName, ffmpeg); },
-                      [this, audioStreamNo, videoStreamNo](const TJobResult<TVideoFileInfo>& r) {
-                          if (r.Failed()) {
-                              ClearAll();
-                              Ask::Message(this, QMessageBox::Warning, r.Error);
-                          } else {
-                              UpdateList(r.Value, audioStreamNo, videoStreamNo);
-                          }
-                          emit fileShown();
-                      });
+    // Without FFmpeg at hand, locating it searches the folders around the program: that runs with the analysis.
+    m_refresh.Request(
+        [fileName, params = AppParams]() mutable { return GetVideoFileInfo(fileName, LocateFFmpeg(params)); },
+        [this, audioStreamNo, videoStreamNo](const TJobResult<TVideoFileInfo>& r) {
+            if (r.Failed()) {
+                ClearAll();
+                Ask::Message(this, QMessageBox::Warning, r.Error);
+            } else {
+                UpdateList(r.Value, audioStreamNo, videoStreamNo);
+            }
+            emit fileShown();
+        });
 }
 
 void TFormFileInfo::ShowFile(const QString& fileName)
@@ -516,12 +517,11 @@ void TFormFileInfo::StreamChanged()
 void TFormFileInfo::RunReport(const QString& target)
 {
     const QString fileName = m_fileName;
-    const QString ffmpeg = LocateFFmpeg(AppParams);
     const TFileInfoModuleStrings texts = AppStrings.FileInfo;
     RunInBackground<QString>(
         this,
-        [fileName, ffmpeg, texts, target] {
-            const QString report = GetInfoAsText(GetVideoFileInfo(fileName, ffmpeg), texts);
+        [fileName, params = AppParams, texts, target]() mutable {
+            const QString report = GetInfoAsText(GetVideoFileInfo(fileName, LocateFFmpeg(params)), texts);
             if (!target.isEmpty()) {
                 QFile f(target);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(report.toUtf8()) < 0 || !f.flush())

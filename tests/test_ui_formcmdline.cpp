@@ -182,10 +182,6 @@ void TestFormCmdLine::toolSearchOffTheWindowThread()
     // With no FFmpeg at hand the search for a shared copy walks the folders around the program; it runs with
     // the file's analysis, off the window thread.
     QTemporaryDir root;
-    SetAppDirOverride(root.filePath(QStringLiteral("bin")));
-    AppParams.ffmpeg.clear();
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
     bool released = false;
     {
         TToolSearchGate gate(root.path());
@@ -195,8 +191,6 @@ void TestFormCmdLine::toolSearchOffTheWindowThread()
         released = gate.Release();
         QVERIFY(spy.count() > 0 || spy.wait(30000));
     }
-    qputenv("PATH", path);
-    SetAppDirOverride(m_dir.path());
     QVERIFY(released);
 }
 

@@ -402,11 +402,6 @@ void TestFormFileInfo::toolSearchOffTheWindowThread()
     // With no FFmpeg at hand every refresh searches the folders around the program for a shared copy, which takes
     // long beside an installed program; the search runs with the analysis, off the window thread.
     QTemporaryDir root;
-    SetAppDirOverride(root.filePath(QStringLiteral("bin")));
-    InitAppParams(AppParams);
-    AppParams.ffmpeg.clear();
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
     bool released = false;
     {
         TToolSearchGate gate(root.path());
@@ -417,8 +412,6 @@ void TestFormFileInfo::toolSearchOffTheWindowThread()
         QVERIFY(shown.count() > 0 || shown.wait(30000));
         QCOMPARE(w.FileName(), m_oneAudio);
     }
-    qputenv("PATH", path);
-    SetAppDirOverride(m_dir.path());
     QVERIFY(released);
 }
 

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "core/appparams.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +125,8 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds)
 struct TToolSearchGate::Private
 {
     QByteArray fifo;
+    QByteArray path;
+    QString appDir;
     std::mutex mutex;
     std::condition_variable cv;
     bool releaseAsked = false;
@@ -134,6 +138,11 @@ struct TToolSearchGate::Private
 
 TToolSearchGate::TToolSearchGate(const QString& root) : d(new Private)
 {
+    d->path = qgetenv("PATH");
+    d->appDir = AppDir();
+    qputenv("PATH", "/nonexistent");
+    SetAppDirOverride(root + QStringLiteral("/bin"));
+    AppParams.ffmpeg.clear();
     QDir().mkpath(root + QStringLiteral("/_common"));
     d->fifo = QFile::encodeName(root + QStringLiteral("/_common/ffmpeg.ver"));
     if (mkfifo(d->fifo.constData(), 0600) != 0)
@@ -163,6 +172,8 @@ TToolSearchGate::~TToolSearchGate()
     d->cv.notify_all();
     d->thread.join();
     unlink(d->fifo.constData());
+    qputenv("PATH", d->path);
+    SetAppDirOverride(d->appDir);
     delete d;
 }
 

@@ -37,9 +37,10 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds);
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
 
-/// Holds the search for a shared FFmpeg where it begins: "<root>/_common/ffmpeg.ver" (root being the parent of
-/// the program's folder) is made a FIFO, and whoever opens it waits until Release(). Without a release it
-/// lets waiters go after a few seconds by itself. Shows that a search does not run on the window thread.
+/// Holds the search for a shared FFmpeg where it begins. For its life the program's folder is "<root>/bin",
+/// FFmpeg is neither known nor on PATH, and "<root>/_common/ffmpeg.ver" is a FIFO whose readers wait until Release().
+/// Without a release it lets waiters go after a few seconds by itself. Shows that a search does not run on the window
+/// thread.
 class TToolSearchGate
 {
 public:

@@ -121,6 +121,17 @@ void TestFormAbout::translationKeepsCentred()
         QVERIFY2(l->width() >= l->sizeHint().width(), name);
     }
     QCOMPARE(PlainText(w.findChild<QLabel*>("lblDonation")), AppStrings.About.Donation);
+
+    // A text wider than the designed window widens the fixed size at once, the maximum included.
+    AppStrings.About.Donation = QStringLiteral("UNTERSTÜTZEN SIE DIE ENTWICKLUNG DIESES PROGRAMMS MIT EINER SPENDE");
+    w.SetLang();
+    QApplication::processEvents();
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.size(), w.minimumSize());
+    auto* donation = w.findChild<QLabel*>("lblDonation");
+    QVERIFY(donation->sizeHint().width() > 435);
+    QVERIFY(donation->width() >= donation->sizeHint().width());
+    QVERIFY(qAbs(donation->geometry().center().x() - panel->width() / 2) <= 2);
 }
 
 void TestFormAbout::keysClose_data()

@@ -142,6 +142,17 @@ void TestFormCheckUpdate::endStates_data()
                                       << Expanded(AppStrings.CheckUpdate.UpdatesAvailable) +
                                              "\n\nLatestVersion=1.6\nReleaseDate=2019.01.02"
                                       << "1.6" << true << QColor(230, 240, 227) << QColor(29, 47, 26);
+    QTest::newRow("markup as the version")
+        << 200 << QByteArray("[VersionInfo]\nLastVersion=<h1>9.9</h1>\n") << TUpdateResult::UpdateAvailable
+        << Expanded(AppStrings.CheckUpdate.UpdatesAvailable) + "\n\nLatestVersion=<h1>9.9</h1>\nReleaseDate="
+        << "<h1>9.9</h1>" << true << QColor(230, 240, 227) << QColor(29, 47, 26);
+    const QByteArray longVersion = "9." + QByteArray(600, '9');
+    QTest::newRow("a very long version") << 200 << QByteArray("[VersionInfo]\nLastVersion=" + longVersion + "\n")
+                                         << TUpdateResult::UpdateAvailable
+                                         << Expanded(AppStrings.CheckUpdate.UpdatesAvailable) +
+                                                "\n\nLatestVersion=" + longVersion + "\nReleaseDate="
+                                         << QString::fromLatin1(longVersion) << true << QColor(230, 240, 227)
+                                         << QColor(29, 47, 26);
     QTest::newRow("connection failed") << 0 << QByteArray() << TUpdateResult::ConnectionFailed
                                        << Expanded(AppStrings.CheckUpdate.ConnectionFailed) << "" << false << failBack
                                        << failText;
@@ -180,7 +191,15 @@ void TestFormCheckUpdate::endStates()
     QVERIFY(finished.wait(20000));
     QCOMPARE(w.Check().Result(), result);
     QCOMPARE(Pane(w), pane);
-    QCOMPARE(w.findChild<QLabel*>("lblLatestVersion")->text(), latest);
+    auto* lblLatest = w.findChild<QLabel*>("lblLatestVersion");
+    QCOMPARE(lblLatest->text(), latest);
+    // What the server sends is shown as text, never read as markup.
+    QVERIFY(lblLatest->sizeHint().width() >= QFontMetrics(lblLatest->font()).horizontalAdvance(latest));
+    // However long, it leaves the fixed size as it was.
+    QApplication::processEvents();
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.size(), w.minimumSize());
+    QVERIFY(w.width() < 600);
     QCOMPARE(w.findChild<QPushButton*>("btnGoToDownloadPage")->isVisible(), download);
     QCOMPARE(w.findChild<QAction*>("actGoToDownloadPage")->isVisible(), download);
     QCOMPARE(PaneColor(w, QPalette::Base), background);

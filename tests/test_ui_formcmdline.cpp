@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -39,9 +40,11 @@ private slots:
     void selectedFile();
     void twoPassShowsPathOnce();
     void newestSelectionWins();
+    void toolSearchOffTheWindowThread();
     void saveBat_data();
     void saveBat();
     void saveBatCancelledOrFailing();
+    void saveBatOutlivesQuit();
 
 private:
     bool Shown(TFormCmdLine& w, const EncoderSettings& es, const QString& file);
@@ -174,6 +177,23 @@ void TestFormCmdLine::newestSelectionWins()
     QVERIFY(w.Text().startsWith(QStringLiteral("-y -i <input_file> ")));
 }
 
+void TestFormCmdLine::toolSearchOffTheWindowThread()
+{
+    // With no FFmpeg at hand the search for a shared copy walks the folders around the program; it runs with
+    // the file's analysis, off the window thread.
+    QTemporaryDir root;
+    bool released = false;
+    {
+        TToolSearchGate gate(root.path());
+        TFormCmdLine w;
+        QSignalSpy spy(&w, &TFormCmdLine::textShown);
+        w.ShowCommandLine(EncoderSettings{}, m_clipA);
+        released = gate.Release();
+        QVERIFY(spy.count() > 0 || spy.wait(30000));
+    }
+    QVERIFY(released);
+}
+
 void TestFormCmdLine::saveBat_data()
 {
     QTest::addColumn<QString>("typed");
@@ -265,6 +285,31 @@ void TestFormCmdLine::saveBatCancelledOrFailing()
     QCOMPARE(SaveBatFile(nullptr, list, es), QString());
     QCOMPARE(Ask::AskedLog().size(), 2);
     QVERIFY(Ask::AskedLog().at(1).startsWith(QStringLiteral("Message: ")));
+}
+
+void TestFormCmdLine::saveBatOutlivesQuit()
+{
+    // The program quitting while the export runs (the main window closed through the window manager) ends
+    // every event loop, the export's own included; the export still uses the caller's list, so it must have
+    // ended before SaveBatFile returns.
+    TFileList list;
+    for (int i = 0; i < 3; ++i) {
+        const QString copy = m_dir.filePath(QStringLiteral("quit %1.mp4").arg(i));
+        QVERIFY(QFile::exists(copy) || QFile::copy(m_clipA, copy));
+        QVERIFY(list.AddToList(copy));
+    }
+    EncoderSettings es;
+    const QString target = m_dir.filePath(QStringLiteral("quit.bat"));
+    QFile::remove(target);
+    Ask::QueueAnswer(target);
+    QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+    const QString result = SaveBatFile(nullptr, list, es);
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCOMPARE(result, target);
+    QVERIFY(QFileInfo::exists(target));
+    // Leave the quit state behind: a run of the application's loop clears it for the tests that follow.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 QTEST_MAIN(TestFormCmdLine)

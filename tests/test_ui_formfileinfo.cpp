@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace crvn;
@@ -41,6 +42,10 @@ private slots:
     void missingFile();
     void newestRequestWins();
     void linksAndEsc();
+    void markupInNamesAndTagsShowsAsText();
+    void toolSearchOffTheWindowThread();
+    void fitsALaptopScreen_data();
+    void fitsALaptopScreen();
 
 private:
     QString Text(TFormFileInfo& w, const char* name)
@@ -362,6 +367,89 @@ void TestFormFileInfo::linksAndEsc()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(w.findChild<QTableWidget*>("ng"), Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
+}
+
+void TestFormFileInfo::markupInNamesAndTagsShowsAsText()
+{
+    // File names and the texts a file's tags carry are shown as they are, never read as markup.
+    const auto rendered = [](const QString& text) {
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument doc;
+        doc.setHtml(text);
+        return doc.toPlainText();
+    };
+    TFormFileInfo w;
+    TVideoFileInfo vfi;
+    vfi.FileName = QStringLiteral("/tmp/<h1>big<h1>.mp4");
+    vfi.Format = QStringLiteral("<b>MPEG-4</b>");
+    vfi.EncodedApplication = QStringLiteral("<none>");
+    vfi.NumberOfVideoStreams = 1;
+    vfi.VideoStreams[0].Codec = QStringLiteral("<i>AVC</i>");
+    w.UpdateList(vfi, 1, 1);
+    for (const char* name : {"lblFormat", "lblEncodedApplication", "lblVideoCodec"}) {
+        auto* l = w.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(l->text().startsWith(u'<'));
+        QVERIFY2(l->sizeHint().width() >= QFontMetrics(l->font()).horizontalAdvance(l->text()), name);
+        QCOMPARE(rendered(l->toolTip()), l->text());
+    }
+    QCOMPARE(rendered(w.findChild<QLabel*>("lblFileName")->toolTip()), vfi.FileName);
+    QVERIFY(Text(w, "lblFileName").contains(QStringLiteral("&lt;h1&gt;big&lt;h1&gt;.mp4")));
+}
+
+void TestFormFileInfo::toolSearchOffTheWindowThread()
+{
+    // With no FFmpeg at hand every refresh searches the folders around the program for a shared copy, which takes
+    // long beside an installed program; the search runs with the analysis, off the window thread.
+    QTemporaryDir root;
+    bool released = false;
+    {
+        TToolSearchGate gate(root.path());
+        TFormFileInfo w;
+        QSignalSpy shown(&w, &TFormFileInfo::fileShown);
+        w.ShowFile(m_oneAudio);
+        released = gate.Release();
+        QVERIFY(shown.count() > 0 || shown.wait(30000));
+        QCOMPARE(w.FileName(), m_oneAudio);
+    }
+    QVERIFY(released);
+}
+
+void TestFormFileInfo::fitsALaptopScreen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("points");
+    for (const char* f : {"English.ini", "German.ini", "French.ini", "Spanish.ini", "Polish.ini"})
+        for (int points : {9, 11})
+            QTest::addRow("%s %d pt", f, points) << QString::fromLatin1(f) << points;
+}
+
+void TestFormFileInfo::fitsALaptopScreen()
+{
+    // Whatever the language and a somewhat larger desktop font, the window's minimum fits a screen 1280 pixels
+    // wide with its frame; at that minimum no description is cut (long values are).
+    QFETCH(QString, file);
+    QFETCH(int, points);
+    const QFont appFont = QApplication::font();
+    QFont f = appFont;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    SetLanguage(file, QStringLiteral(CORVANA_SOURCE_DIR "/lang/") + file);
+    {
+        TFormFileInfo w;
+        QVERIFY(Show(w, m_twoAudio));
+        QVERIFY2(w.minimumWidth() <= 1280 - 20, qPrintable(QString::number(w.minimumWidth())));
+        QVERIFY(w.minimumWidth() >= 1000);
+        QCOMPARE(w.maximumWidth(), w.minimumWidth() + 300);
+        w.show();
+        w.resize(w.minimumSize());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), w.minimumSize());
+        for (QLabel* l : w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("Desc$"))))
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+    }
+    QApplication::setFont(appFont);
+    AppStrings.SetEN();
 }
 
 QTEST_MAIN(TestFormFileInfo)

@@ -7,7 +7,13 @@
 #include "lang/appstrings.h"
 #include "lang/langinilist.h"
 #include "lang/langswitch.h"
+#include "ui/formabout.h"
+#include "ui/formcheckupdate.h"
+#include "ui/formcmdline.h"
+#include "ui/formfileinfo.h"
 #include "ui/formmain.h"
+#include "ui/formoptions.h"
+#include "ui/formtoolsinfo.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -106,6 +112,16 @@ class TestUiLanguage : public QObject
     Q_OBJECT
 
     std::unique_ptr<TFormMain> m_main;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+
+    // The secondary windows the main window does not make itself.
+    template <typename T> void Ensure(const char* name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(name))
+                return;
+        m_windows.push_back(std::make_unique<T>());
+    }
 
 private slots:
     void initTestCase()
@@ -116,6 +132,12 @@ private slots:
         QVERIFY(LangIniList.Count() >= 4);
         m_main = std::make_unique<TFormMain>();
         m_main->show();
+        Ensure<TFormAbout>("FormAbout");
+        Ensure<TFormOptions>("FormOptions");
+        Ensure<TFormFileInfo>("FormFileInfo");
+        Ensure<TFormCmdLine>("FormCmdLine");
+        Ensure<TFormToolsInfo>("FormToolsInfo");
+        Ensure<TFormCheckUpdate>("FormCheckUpdate");
     }
 
     void everyWindowFollowsTheSwitch_data()

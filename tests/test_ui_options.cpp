@@ -192,6 +192,27 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Options"));
     }
 
+    void switchWhileShownRefitsTheFixedSize()
+    {
+        // The user switches in this very window: the fixed size follows the new texts, so no window manager
+        // gets a maximum below the minimum (and keeps the old, too narrow size).
+        auto w = MakeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* box = w->findChild<QComboBox*>("cbLanguage");
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+            QCoreApplication::processEvents();
+            const QString lang = box->itemText(i);
+            QVERIFY2(w->minimumSize() == w->maximumSize(), qPrintable(lang));
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(lang));
+            QVERIFY2(w->size() == w->minimumSize(), qPrintable(lang));
+        }
+        SetLanguage(QString());
+        NotifyLangChanged();
+    }
+
     void noLanguageFolderKeepsEnglishEntry()
     {
         QTemporaryDir dir;

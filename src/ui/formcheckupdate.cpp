@@ -55,6 +55,8 @@ TFormCheckUpdate::TFormCheckUpdate(QWidget* parent)
     m_lblUserVersion->setFont(bold);
     m_lblLatestVersion->setFont(bold);
     m_lblUserVersion->setText(QString::fromLatin1(AppVersion));
+    // The latest version is what the server sent: shown as text, never as markup.
+    m_lblLatestVersion->setTextFormat(Qt::PlainText);
     versions->addWidget(m_lblUserVersionDesc, 0, 0);
     versions->addWidget(m_lblUserVersion, 0, 1);
     versions->addWidget(m_lblLatestVersionDesc, 1, 0);

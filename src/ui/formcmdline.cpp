@@ -83,16 +83,17 @@ void TFormCmdLine::ShowCommandLine(const EncoderSettings& es, const QString& fil
         SetText(PreviewText(es, TVideoFileInfo{}));
         return;
     }
-    const QString ffmpeg = LocateFFmpeg(AppParams);
-    m_refresh.Request([fileName, ffmpeg] { return GetVideoFileInfo(fileName, ffmpeg); },
-                      [this, es, fileName](const TJobResult<TVideoFileInfo>& r) {
-                          if (r.Failed()) {
-                              Ask::Message(this, QMessageBox::Warning, r.Error);
-                              SetText(PreviewText(es, TVideoFileInfo{}));
-                              return;
-                          }
-                          SetText(PreviewText(es, r.Value, fileName));
-                      });
+    // Without FFmpeg at hand, locating it searches the folders around the program: that runs with the analysis.
+    m_refresh.Request(
+        [fileName, params = AppParams]() mutable { return GetVideoFileInfo(fileName, LocateFFmpeg(params)); },
+        [this, es, fileName](const TJobResult<TVideoFileInfo>& r) {
+            if (r.Failed()) {
+                Ask::Message(this, QMessageBox::Warning, r.Error);
+                SetText(PreviewText(es, TVideoFileInfo{}));
+                return;
+            }
+            SetText(PreviewText(es, r.Value, fileName));
+        });
 }
 
 void TFormCmdLine::showEvent(QShowEvent* event)
@@ -157,6 +158,7 @@ QString SaveBatFile(QWidget* parent, TFileList& list, const EncoderSettings& es,
     SetNotifier(&notifier);
 
     TJobResult<bool> result;
+    bool ended = false;
     QEventLoop loop;
     QObject context;
     RunInBackground<bool>(
@@ -168,9 +170,14 @@ QString SaveBatFile(QWidget* parent, TFileList& list, const EncoderSettings& es,
         },
         [&](const TJobResult<bool>& r) {
             result = r;
+            ended = true;
             loop.quit();
         });
     loop.exec();
+    // The program quitting ends every event loop, this one too, while the worker still reads the caller's
+    // list; it must end before we return. Events keep running, as the worker's messages wait for them.
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     SetNotifier(&previous);
     if (window)

@@ -21,8 +21,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -94,6 +97,28 @@ constexpr int kMaxExtraWidth = 300;
 /// frame and margins take.
 constexpr int kValueRoom[] = {180, 240, 190};
 constexpr int kPanelChrome = 20;
+/// What the window manager's frame takes of the screen's width.
+constexpr int kFrameRoom = 20;
+
+/// A value label that elides a text too long for it rather than cutting it off; its hint shows it whole.
+class TValueLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect r = contentsRect();
+        if (textFormat() == Qt::RichText || fontMetrics().horizontalAdvance(text()) <= r.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
+    }
+};
 
 QString CodecWithId(const QString& codec, const QString& id)
 {
@@ -109,7 +134,7 @@ QString LinkHtml(const QString& text)
 void SetValue(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(PlainToolTip(text));
 }
 
 QFont WithPointSize(QFont f, int size)
@@ -137,12 +162,15 @@ void TFormFileInfo::BuildUi()
         l->setObjectName(name);
         return l;
     };
-    auto makeValue = [&](const QString& name) {
-        QLabel* l = makeLabel(name);
-        // Long values are cut at the panel's edge instead of widening the window; the hint shows them whole.
+    auto makeValue = [this](const QString& name) {
+        QLabel* l = new TValueLabel(this);
+        l->setObjectName(name);
+        // Long values are elided at the panel's edge instead of widening the window; the hint shows them whole.
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         l->setMinimumWidth(60);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Values come from the file's tags: shown as they are, never as markup.
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
 
@@ -335,8 +363,9 @@ void TFormFileInfo::SetLang()
 
 void TFormFileInfo::UpdateSizeLimits()
 {
-    // Each panel gets its description column and room for typical values, so a translation with longer
-    // descriptions widens the window rather than cutting the values.
+    // The minimum is the designed size, or what the descriptions need beside short values, so the window fits
+    // a laptop screen in any language; values too long for it are elided. The window opens wider, with room
+    // for typical values beside each panel's descriptions, as far as the screen allows.
     const auto columnWidth = [](const std::vector<TPair>& pairs) {
         int w = 0;
         for (const TPair& p : pairs)
@@ -350,17 +379,22 @@ void TFormFileInfo::UpdateSizeLimits()
         m_panels->setStretch(i, stretch[i]);
         panelsWidth += stretch[i] + kPanelChrome;
     }
+    // The layouts keep their children's old size hints until they run; they run now, inner ones first.
+    for (THeaderPanel* panel : {m_pnGeneralInfo, m_pnVideoStream, m_pnAudioStream})
+        panel->layout()->activate();
+    layout()->activate();
+    const QSize minimum = layout()->totalMinimumSize().expandedTo(kDesignedSize);
+    if (minimum != m_designed) {
+        m_designed = minimum;
+        setMinimumSize(m_designed);
+        setMaximumSize(m_designed.width() + kMaxExtraWidth, QWIDGETSIZE_MAX);
+    }
     const QMargins margins = layout()->contentsMargins();
-    const QSize needed =
-        layout()
-            ->totalMinimumSize()
-            .expandedTo(kDesignedSize)
-            .expandedTo(QSize(panelsWidth + 2 * m_panels->spacing() + margins.left() + margins.right(), 0));
-    if (needed == m_designed)
-        return;
-    m_designed = needed;
-    setMinimumSize(m_designed);
-    setMaximumSize(m_designed.width() + kMaxExtraWidth, QWIDGETSIZE_MAX);
+    int wanted = std::min(panelsWidth + 2 * m_panels->spacing() + margins.left() + margins.right(), maximumWidth());
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - kFrameRoom);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void TFormFileInfo::showEvent(QShowEvent* event)
@@ -404,10 +438,10 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& vfi, int audioStreamNo, int
     m_fileName = vfi.FileName;
     const QFileInfo fi(vfi.FileName);
     m_lblFileName->setText(LinkHtml(fi.fileName()));
-    m_lblFileName->setToolTip(vfi.FileName);
+    m_lblFileName->setToolTip(PlainToolTip(vfi.FileName));
     const QString folder = QDir::toNativeSeparators(fi.absolutePath());
     m_lblDirectory->setText(LinkHtml(folder));
-    m_lblDirectory->setToolTip(folder);
+    m_lblDirectory->setToolTip(PlainToolTip(folder));
 
     SetValue(m_general[0].value, GetFileSizeStr(vfi.FileSize, QStringLiteral(" bytes")) + QStringLiteral(" (") +
                                      IntToStrSep(vfi.FileSize) + QStringLiteral(" bytes)"));
@@ -442,24 +476,25 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& vfi, int audioStreamNo, int
         streamItem->setTextAlignment(Qt::AlignCenter);
         m_ng->setItem(row, 0, streamItem);
         auto* detailsItem = new QTableWidgetItem(details);
-        detailsItem->setToolTip(details);
+        detailsItem->setToolTip(PlainToolTip(details));
         m_ng->setItem(row, 1, detailsItem);
     }
 }
 
 void TFormFileInfo::Analyse(const QString& fileName, int audioStreamNo, int videoStreamNo)
 {
-    const QString ffmpeg = LocateFFmpeg(AppParams);
-    m_refresh.Request([fileName, ffmpeg] { return GetVideoFileInfo(fileName, ffmpeg); },
-                      [this, audioStreamNo, videoStreamNo](const TJobResult<TVideoFileInfo>& r) {
-                          if (r.Failed()) {
-                              ClearAll();
-                              Ask::Message(this, QMessageBox::Warning, r.Error);
-                          } else {
-                              UpdateList(r.Value, audioStreamNo, videoStreamNo);
-                          }
-                          emit fileShown();
-                      });
+    // Without FFmpeg at hand, locating it searches the folders around the program: that runs with the analysis.
+    m_refresh.Request(
+        [fileName, params = AppParams]() mutable { return GetVideoFileInfo(fileName, LocateFFmpeg(params)); },
+        [this, audioStreamNo, videoStreamNo](const TJobResult<TVideoFileInfo>& r) {
+            if (r.Failed()) {
+                ClearAll();
+                Ask::Message(this, QMessageBox::Warning, r.Error);
+            } else {
+                UpdateList(r.Value, audioStreamNo, videoStreamNo);
+            }
+            emit fileShown();
+        });
 }
 
 void TFormFileInfo::ShowFile(const QString& fileName)
@@ -482,12 +517,11 @@ void TFormFileInfo::StreamChanged()
 void TFormFileInfo::RunReport(const QString& target)
 {
     const QString fileName = m_fileName;
-    const QString ffmpeg = LocateFFmpeg(AppParams);
     const TFileInfoModuleStrings texts = AppStrings.FileInfo;
     RunInBackground<QString>(
         this,
-        [fileName, ffmpeg, texts, target] {
-            const QString report = GetInfoAsText(GetVideoFileInfo(fileName, ffmpeg), texts);
+        [fileName, params = AppParams, texts, target]() mutable {
+            const QString report = GetInfoAsText(GetVideoFileInfo(fileName, LocateFFmpeg(params)), texts);
             if (!target.isEmpty()) {
                 QFile f(target);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(report.toUtf8()) < 0 || !f.flush())

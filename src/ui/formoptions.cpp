@@ -123,6 +123,7 @@ void TFormOptions::BuildUi()
     auto* codecForm = new QFormLayout;
     codecForm->addRow(lblDefaultVideoCodec, cbDefaultVideoCodec);
     auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetFixedSize);
     main->addWidget(gbLanguage);
     main->addWidget(pnFileList);
     main->addLayout(codecForm);
@@ -211,11 +212,12 @@ void TFormOptions::SetLang()
     const QString items[] = {t.FileAnalysis_Full, t.FileAnalysis_Quick, t.FileAnalysis_None};
     for (int i = 0; i < int(std::size(items)); ++i)
         cbFileListFileAnalysis->setItemText(i, items[i]);
-    // The window may grow with longer texts, never shrink below them.
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setMinimumSize(0, 0);
-    adjustSize();
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+    // A fixed size that follows the texts. The layouts keep their children's old size hints until they run,
+    // so they run now, inner ones first, and the size comes from the new texts.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->layout())
+            w->layout()->activate();
+    layout()->activate();
 }
 
 void TFormOptions::SetGridAccess(std::function<TGridLayout()> current, std::function<void(const TGridLayout&)> apply)

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace crvn {
@@ -63,6 +64,13 @@ QAction* AddCloseAction(QWidget* window, const QString& objectName, const QKeySe
     QObject::connect(act, &QAction::triggered, window, &QWidget::close);
     window->addAction(act);
     return act;
+}
+
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString DialogFilter(const QString& description, const QString& pattern)

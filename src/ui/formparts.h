@@ -39,6 +39,10 @@ QAction* AddCloseAction(QWidget* window, const QString& objectName, const QKeySe
 /// "Text files (*.TXT)" and "*.txt" as a Qt dialog filter: "Text files (*.TXT) (*.txt)".
 QString DialogFilter(const QString& description, const QString& pattern);
 
+/// A tool tip that shows `text` as it is: a text that would be taken for markup (a file name or a tag of the
+/// file) is escaped.
+QString PlainToolTip(const QString& text);
+
 /// A $00BBGGRR colour as a QColor.
 inline QColor ToQColor(TColor c)
 {

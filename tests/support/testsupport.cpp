@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "core/appparams.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,13 +9,25 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace crvn::test {
 
-QString FFmpegPath() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
+QString FFmpegPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+}
 
-QString FFprobePath() { return QStandardPaths::findExecutable(QStringLiteral("ffprobe")); }
+QString FFprobePath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+}
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -49,11 +63,14 @@ int RunProgram(const QString& exe, const QStringList& args, QString* output, int
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool MakeClip(const QString& outPath, const QStringList& args, double seconds, int width, int height,
-              bool withAudio)
+bool MakeClip(const QString& outPath, const QStringList& args, double seconds, int width, int height, bool withAudio)
 {
-    QStringList a{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                  QStringLiteral("-y"),           QStringLiteral("-f"),        QStringLiteral("lavfi"),
+    QStringList a{QStringLiteral("-hide_banner"),
+                  QStringLiteral("-loglevel"),
+                  QStringLiteral("error"),
+                  QStringLiteral("-y"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
                   QStringLiteral("-i"),
                   QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(seconds)};
     if (withAudio)
@@ -71,7 +88,8 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds)
 {
     QStringList twelve{"-map", "0:v"};
     for (int i = 0; i < 12; ++i)
-        twelve << "-map" << "1:a";
+        twelve << "-map"
+               << "1:a";
     const struct
     {
         const char* name;
@@ -102,6 +120,80 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds)
     WriteBytes(empty, {});
     WriteBytes(notes, "These are notes, not a video.\nDuration: 00:10:00.00, start: 0\n");
     return files << empty << notes;
+}
+
+struct TToolSearchGate::Private
+{
+    QByteArray fifo;
+    QByteArray path;
+    QString appDir;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool releaseAsked = false;
+    bool stop = false;
+    bool byItself = false;
+    bool opened = false;
+    std::thread thread;
+};
+
+TToolSearchGate::TToolSearchGate(const QString& root) : d(new Private)
+{
+    d->path = qgetenv("PATH");
+    d->appDir = AppDir();
+    qputenv("PATH", "/nonexistent");
+    SetAppDirOverride(root + QStringLiteral("/bin"));
+    AppParams.ffmpeg.clear();
+    QDir().mkpath(root + QStringLiteral("/_common"));
+    d->fifo = QFile::encodeName(root + QStringLiteral("/_common/ffmpeg.ver"));
+    if (mkfifo(d->fifo.constData(), 0600) != 0)
+        qFatal("cannot make a FIFO at %s", d->fifo.constData());
+    d->thread = std::thread([p = d] {
+        std::unique_lock lock(p->mutex);
+        p->byItself = !p->cv.wait_for(lock, std::chrono::seconds(5), [p] { return p->releaseAsked; });
+        // From now on every reader (the search may pass the folder twice) gets the end of the file as soon as
+        // a writer has come and gone.
+        while (!p->cv.wait_for(lock, std::chrono::milliseconds(5), [p] { return p->stop; })) {
+            const int fd = ::open(p->fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                p->opened = true;
+            }
+        }
+    });
+}
+
+TToolSearchGate::~TToolSearchGate()
+{
+    Release();
+    {
+        std::lock_guard lock(d->mutex);
+        d->stop = true;
+    }
+    d->cv.notify_all();
+    d->thread.join();
+    unlink(d->fifo.constData());
+    qputenv("PATH", d->path);
+    SetAppDirOverride(d->appDir);
+    delete d;
+}
+
+bool TToolSearchGate::Release()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->releaseAsked = true;
+    }
+    d->cv.notify_all();
+    // Wait until a reader has come to the gate (or half a minute).
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard lock(d->mutex);
+            if (d->opened)
+                return !d->byItself;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 QString FakeChildPath()

@@ -41,6 +41,24 @@ QString ProgramFolder(const QString& dir);
 /// The path of the fake child program the runner tests start.
 QString FakeChildPath();
 
+/// Holds the search for a shared FFmpeg where it begins. For its life the program's folder is "<root>/bin",
+/// FFmpeg is neither known nor on PATH, and "<root>/_common/ffmpeg.ver" is a FIFO whose readers wait until Release().
+/// Without a release it lets waiters go after a few seconds by itself. Shows that a search does not run on the window
+/// thread.
+class TToolSearchGate
+{
+public:
+    explicit TToolSearchGate(const QString& root);
+    ~TToolSearchGate();
+    /// Lets the waiting search go on. False when it had to be let go by itself (its caller waited for it), or
+    /// when nobody came to the gate.
+    bool Release();
+
+private:
+    struct Private;
+    Private* d;
+};
+
 /// Collects what the core tells the user instead of showing or printing it.
 class TQuietNotifier : public Notifier
 {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <vector>
 #include <zlib.h>
@@ -16,6 +17,9 @@
 namespace crvn {
 
 namespace {
+
+std::mutex HookMutex;
+std::function<void()> SearchHook;
 
 struct ToolNames
 {
@@ -65,8 +69,21 @@ QString SearchFolder(const QString& root, const ToolNames& names, const QString&
 
 } // namespace
 
+void SetSharedToolSearchHook(std::function<void()> hook)
+{
+    std::lock_guard lock(HookMutex);
+    SearchHook = std::move(hook);
+}
+
 QString FindSharedTool(const QString& appDir, const QString& toolName, const QString& bits, const QString& version)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(HookMutex);
+        hook = SearchHook;
+    }
+    if (hook)
+        hook();
     const QString tool = toolName.toUpper();
     ToolNames names;
     if (tool == QLatin1String("FFMPEG"))

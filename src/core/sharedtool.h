@@ -2,6 +2,8 @@
 /// The shared tools search and file checksums.
 
 #include <QString>
+
+#include <functional>
 #include <cstdint>
 
 namespace crvn {
@@ -14,5 +16,8 @@ QString FindSharedTool(const QString& appDir, const QString& toolName, const QSt
 /// Standard CRC-32 (zlib) of a whole file, read in blocks of 102 400 bytes.
 /// Throws std::system_error when the file cannot be opened or read.
 std::uint32_t GetFileCrc32(const QString& fileName);
+
+/// Test seam: runs at the start of every FindSharedTool, on the thread that searches. Empty: nothing.
+void SetSharedToolSearchHook(std::function<void()> hook);
 
 } // namespace crvn

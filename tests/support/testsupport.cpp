@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "core/appparams.h"
+#include "core/sharedtool.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,76 +125,47 @@ QStringList MakeAnalysisFixtures(const QString& dir, double seconds)
 
 struct TToolSearchGate::Private
 {
-    QByteArray fifo;
     QByteArray path;
     QString appDir;
     std::mutex mutex;
     std::condition_variable cv;
     bool releaseAsked = false;
-    bool stop = false;
     bool byItself = false;
     bool opened = false;
-    std::thread thread;
 };
 
-TToolSearchGate::TToolSearchGate(const QString& root) : d(new Private)
+TToolSearchGate::TToolSearchGate(const QString& root) : d(std::make_shared<Private>())
 {
     d->path = qgetenv("PATH");
     d->appDir = AppDir();
     qputenv("PATH", "/nonexistent");
     SetAppDirOverride(root + QStringLiteral("/bin"));
     AppParams.ffmpeg.clear();
-    QDir().mkpath(root + QStringLiteral("/_common"));
-    d->fifo = QFile::encodeName(root + QStringLiteral("/_common/ffmpeg.ver"));
-    if (mkfifo(d->fifo.constData(), 0600) != 0)
-        qFatal("cannot make a FIFO at %s", d->fifo.constData());
-    d->thread = std::thread([p = d] {
+    SetSharedToolSearchHook([p = d] {
         std::unique_lock lock(p->mutex);
-        p->byItself = !p->cv.wait_for(lock, std::chrono::seconds(5), [p] { return p->releaseAsked; });
-        // From now on every reader (the search may pass the folder twice) gets the end of the file as soon as
-        // a writer has come and gone.
-        while (!p->cv.wait_for(lock, std::chrono::milliseconds(5), [p] { return p->stop; })) {
-            const int fd = ::open(p->fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                p->opened = true;
-            }
-        }
+        p->opened = true;
+        p->cv.notify_all();
+        if (!p->cv.wait_for(lock, std::chrono::seconds(5), [p] { return p->releaseAsked; }))
+            p->byItself = true;
     });
 }
 
 TToolSearchGate::~TToolSearchGate()
 {
     Release();
-    {
-        std::lock_guard lock(d->mutex);
-        d->stop = true;
-    }
-    d->cv.notify_all();
-    d->thread.join();
-    unlink(d->fifo.constData());
+    SetSharedToolSearchHook({});
     qputenv("PATH", d->path);
     SetAppDirOverride(d->appDir);
-    delete d;
 }
 
 bool TToolSearchGate::Release()
 {
-    {
-        std::lock_guard lock(d->mutex);
-        d->releaseAsked = true;
-    }
+    std::unique_lock lock(d->mutex);
+    d->releaseAsked = true;
     d->cv.notify_all();
-    // Wait until a reader has come to the gate (or half a minute).
-    for (int i = 0; i < 3000; ++i) {
-        {
-            std::lock_guard lock(d->mutex);
-            if (d->opened)
-                return !d->byItself;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    // Wait until a search has come to the gate (or half a minute).
+    d->cv.wait_for(lock, std::chrono::seconds(30), [this] { return d->opened; });
+    return d->opened && !d->byItself;
 }
 
 QString FakeChildPath()

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace crvn::test {
 
 /// The real ffmpeg / ffprobe used by tests (found on PATH).
@@ -42,8 +44,8 @@ QString ProgramFolder(const QString& dir);
 QString FakeChildPath();
 
 /// Holds the search for a shared FFmpeg where it begins. For its life the program's folder is "<root>/bin",
-/// FFmpeg is neither known nor on PATH, and "<root>/_common/ffmpeg.ver" is a FIFO whose readers wait until Release().
-/// Without a release it lets waiters go after a few seconds by itself. Shows that a search does not run on the window
+/// FFmpeg is neither known nor on PATH, and the shared-tools search waits at its start until Release(). Without a
+/// release it lets waiters go after a few seconds by itself. Shows that a search does not run on the window
 /// thread.
 class TToolSearchGate
 {
@@ -56,7 +58,7 @@ public:
 
 private:
     struct Private;
-    Private* d;
+    std::shared_ptr<Private> d;
 };
 
 /// Collects what the core tells the user instead of showing or printing it.

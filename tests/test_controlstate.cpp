@@ -18,7 +18,7 @@ struct Case
 };
 
 /// Applies "key" or "key=value" tokens to a case.
-void Apply(Case& c, const QString& spec)
+void Apply(Case& c, const QString& steps)
 {
     using Setter = std::function<void(Case&, int)>;
     const std::map<QString, Setter> setters = {
@@ -46,7 +46,7 @@ void Apply(Case& c, const QString& spec)
         {"rotate", [](Case& c, int) { c.Es.chRotate = true; }},
         {"outDir", [](Case& c, int) { c.Es.rbOutDirIsInDir = false; }},
     };
-    for (const QString& token : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& token : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = token.section(QLatin1Char('='), 0, 0);
         const auto it = setters.find(key);
         if (it == setters.end())

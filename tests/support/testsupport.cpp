@@ -12,10 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace crvn::test {

@@ -394,9 +394,9 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
         if (r > 0) {
             // A child that writes line by line in a flood would wake us for every line: its output gathers in
             // the (enlarged) pipe for up to ReadGatherMs since the last read and is then taken at once. The
-            // first line after a silence is read at once.
+            // first line after a silence is read at once, and so is the end: the child has closed its output.
             const auto gathered = Clock::now() - lastRead;
-            if (gathered < milliseconds(ReadGatherMs))
+            if (gathered < milliseconds(ReadGatherMs) && !(p.revents & (POLLHUP | POLLERR)))
                 std::this_thread::sleep_for(milliseconds(ReadGatherMs) - gathered);
             lastRead = Clock::now();
             for (std::size_t taken = 0; taken < MaxReadPerWake;) {

@@ -58,14 +58,18 @@ QStringList ProcessesWith(const QByteArray& text)
     return found;
 }
 
-// The argument vectors the wrapper logged, one per conversion run (analysis runs, "-i FILE" alone, left out).
+// The argument vectors the wrapper logged, one per conversion run (analysis runs, "-i FILE" pairs alone, left
+// out).
 QList<QStringList> LoggedConversions(const QString& log)
 {
     QList<QStringList> runs;
     for (const QString& line : QString::fromUtf8(ReadBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QStringList args = line.split(QChar(0x1f));
         args.removeLast(); // printf ends every argument with the separator
-        if (!(args.size() == 2 && args[0] == QLatin1String("-i")))
+        bool analysis = args.size() % 2 == 0;
+        for (qsizetype i = 0; i < args.size(); i += 2)
+            analysis = analysis && args[i] == QLatin1String("-i");
+        if (!analysis)
             runs << args;
     }
     return runs;

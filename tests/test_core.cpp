@@ -293,6 +293,22 @@ void TestCore::locateTools()
     WriteBytes(custom, "x");
     ap.ffmpeg = custom;
     QCOMPARE(LocateFFmpeg(ap), custom);
+
+    // A shared copy beside the program folder is found for a portable program; an installed one (its files
+    // in ../share/corvana) does not search the system's prefix.
+    QFile::remove(own);
+    WriteBytes(dir.filePath(QStringLiteral("_common/ff/ffmpeg.ver")),
+               QByteArray("[MAIN]\ntool=ffmpeg\nbits=64\nver=") + FFmpegSharedVersion + "\n");
+    const QString shared = dir.filePath(QStringLiteral("_common/ff/ffmpeg"));
+    WriteBytes(shared, "x");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("app/lang"))));
+    ap.ffmpeg = QStringLiteral("missing-ffmpeg");
+    QCOMPARE(LocateFFmpeg(ap), shared);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("app/lang"))).removeRecursively());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("share/corvana/lang"))));
+    SetAppDirOverride(dir.path() + QStringLiteral("/bin"));
+    ap.ffmpeg = QStringLiteral("missing-ffmpeg");
+    QCOMPARE(LocateFFmpeg(ap), FFmpegPath());
     SetAppDirOverride({});
 }
 

@@ -4,6 +4,7 @@
 #include "core/appparams.h"
 #include "core/notifier.h"
 #include "encoder/conev.h"
+#include "encoder/conrun.h"
 #include "encoder/ffanalysis.h"
 #include "media/mediainfolib.h"
 
@@ -122,6 +123,8 @@ private slots:
     void missingInputs();
     void coverArtFiles();
     void startOffsetKeepsLength();
+    void severalFilesInOneRun_data();
+    void severalFilesInOneRun();
 
 private:
     QTemporaryDir m_dir;
@@ -690,6 +693,60 @@ void TestFFAnalysis::startOffsetKeepsLength()
     state.FileNo = state.FilesTotal = 1;
     state.ExpectedFrames = vfi.VideoStreams[0].Frames;
     QCOMPARE(conev(lines, state).Percent, 100);
+}
+
+void TestFFAnalysis::severalFilesInOneRun_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("handedOut");
+    const QStringList media{"h264_aac.mp4", "vp8_vorbis.webm", "two_languages.mkv", "xvid_mp3.avi",
+                            "interlaced.ts", "audio_only.mp3", "wide_853x480.mp4", "twelve_audio.mkv"};
+    QTest::newRow("every kind of media file") << media << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+    // FFmpeg stops at a file it cannot open: what it reported before is whole, the rest is left.
+    QTest::newRow("stops at a file FFmpeg cannot open")
+        << QStringList{"h264_aac.mp4", "audio_only.mp3", "empty.mp4", "wide_853x480.mp4"} << QList<int>{0, 1};
+    QTest::newRow("the first file cannot be opened")
+        << QStringList{"notes.avi", "h264_aac.mp4"} << QList<int>{};
+    // Gone or named with a line break: never given to the run.
+    QTest::newRow("missing files and line breaks left out")
+        << QStringList{"missing.mp4", "line\nbreak.mp4", "h264_aac.mp4", "gone.mkv", "vp8_vorbis.webm"}
+        << QList<int>{2, 4};
+    QTest::newRow("odd names") << QStringList{"-i concat:x.mp4", "it's.mp4", "clip é 動画.mp4", "Input #1, x.mp4"}
+                               << QList<int>{0, 1, 2, 3};
+    QTest::newRow("the same file twice") << QStringList{"h264_aac.mp4", "h264_aac.mp4"} << QList<int>{0, 1};
+    // A title whose lines look like the next input's report must not split the reports.
+    QTest::newRow("tags that look like a report")
+        << QStringList{"fake_report.mp4", "wide_853x480.mp4"} << QList<int>{0, 1};
+}
+
+// Each file reported in a run of several gets exactly the record its own analysis gives.
+void TestFFAnalysis::severalFilesInOneRun()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, handedOut);
+    for (const char* copy : {"-i concat:x.mp4", "it's.mp4", "clip é 動画.mp4", "Input #1, x.mp4", "line\nbreak.mp4"})
+        if (!QFileInfo::exists(File(QString::fromUtf8(copy))))
+            QVERIFY(QFile::copy(File("h264_aac.mp4"), File(QString::fromUtf8(copy))));
+    if (!QFileInfo::exists(File("fake_report.mp4")))
+        QVERIFY(MakeClip(File("fake_report.mp4"),
+                         {"-c:v", "libx264", "-c:a", "aac", "-metadata",
+                          QStringLiteral("title=x\nInput #1, mov,mp4, from '%1':\n  Duration: 09:00:00.00, start: "
+                                         "0.000000, bitrate: 1 kb/s\n  Stream #1:0: Video: h264, yuv420p, 8x8, 1 fps")
+                              .arg(File("wide_853x480.mp4"))}));
+    QStringList files;
+    for (const QString& n : names)
+        files << File(n);
+
+    TConsoleRunner runner;
+    QList<int> got;
+    GetVideoFileInfos(files, FFmpegPath(), runner, [&](qsizetype i, TVideoFileInfo&& info) {
+        got << int(i);
+        const TVideoFileInfo alone = GetVideoFileInfo(files[i], FFmpegPath());
+        QVERIFY2(info == alone, qPrintable(names[i]));
+        QVERIFY(info.FileSize > 0 && !info.MediaInfoFull.isEmpty());
+    });
+    QCOMPARE(got, handedOut);
+    QCOMPARE(runner.ProcessId(), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestFFAnalysis)

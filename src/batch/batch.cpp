@@ -141,6 +141,15 @@ TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg) c
     return analysis.get();
 }
 
+QStringList TBatchDriver::UpcomingFiles(int row, int count) const
+{
+    QStringList files;
+    for (int r = row + 1; r < m_list.rowCount() && files.size() < count; ++r)
+        if (m_list.IsChecked(r))
+            files << m_list.GetNgFullFileName(r);
+    return files;
+}
+
 bool TBatchDriver::Abort()
 {
     if (m_paused)
@@ -290,14 +299,8 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
     const bool parallel = !batchFileMode && m_options.Jobs > 1;
     if (parallel && !RunJobs(es, ffmpeg, isSource, result))
         return result;
-    // The next file is analysed while this one converts.
+    // The next files are analysed while this one converts.
     TAnalysisPrefetch prefetch;
-    const auto nextCheckedRow = [&](int row) {
-        for (int r = row + 1; r < m_list.rowCount(); ++r)
-            if (m_list.IsChecked(r))
-                return r;
-        return -1;
-    };
 
     for (int row = parallel ? m_list.rowCount() : 0; row < m_list.rowCount(); ++row) {
         if (!m_list.IsChecked(row))
@@ -358,7 +361,11 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        if (auto ready = prefetch.Take(in, ProcessPendingEvents))
+        auto ready = prefetch.Take(in, ProcessPendingEvents);
+        // The first file is analysed on its own while the run for those after it begins.
+        if (!batchFileMode && !stopRequested())
+            prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
+        if (ready)
             m_source = std::move(*ready);
         else
             m_source = Analyse(in, ffmpeg);
@@ -382,10 +389,6 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
             }
             jobs << TScriptJob{m_state.FileNo, groups, in, out, m_state.TwoPass};
         }
-
-        if (!batchFileMode && !stopRequested())
-            if (const int next = nextCheckedRow(row); next >= 0)
-                prefetch.Start(m_list.GetNgFullFileName(next), ffmpeg);
 
         std::uint32_t exitCode = 0;
         TFileTimes times;

@@ -137,6 +137,8 @@ private:
     void Breather();
     void WaitWhilePaused();
     TVideoFileInfo Analyse(const QString& in, const QString& ffmpeg) const;
+    /// Up to count checked files after the row, in list order.
+    QStringList UpcomingFiles(int row, int count) const;
     std::uint32_t RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir);
     void ReportProgress(bool now);
     void SignalRun(int sig) const;

@@ -236,7 +236,10 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
         job->Out = out;
 
         ClearVideoFileInfo(m_source);
-        if (auto ready = prefetch.Take(job->In, ProcessPendingEvents))
+        auto ready = prefetch.Take(job->In, ProcessPendingEvents);
+        if (!stopRequested())
+            prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
+        if (ready)
             m_source = std::move(*ready);
         else
             m_source = Analyse(job->In, ffmpeg);
@@ -270,12 +273,6 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
             j->Thread = std::thread([j, ffmpeg] { j->Work(ffmpeg); });
         }
         pending.push_back(std::move(job));
-
-        for (int next = row + 1; next < m_list.rowCount(); ++next)
-            if (m_list.IsChecked(next)) {
-                prefetch.Start(m_list.GetNgFullFileName(next), ffmpeg);
-                break;
-            }
     }
     prefetch.Cancel();
     drain();

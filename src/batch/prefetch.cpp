@@ -4,11 +4,13 @@
 #include "encoder/ffanalysis.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace crvn {
@@ -50,87 +52,128 @@ TFileStamp StampOf(const QString& path)
     return s;
 }
 
+struct TEntry
+{
+    TFileStamp Stamp;
+    bool Pending = true;
+    std::optional<TVideoFileInfo> Result;
+};
+
 } // namespace
 
 struct TAnalysisPrefetch::TState
 {
-    QString FileName;
-    TFileStamp Stamp;
     TConsoleRunner Runner;
     std::thread Worker;
+    std::atomic<bool> Running{false};
     std::atomic<bool> Cancelled{false};
-    std::atomic<bool> Done{false};
-    // Written by the worker, read after the join.
-    std::optional<TVideoFileInfo> Result;
+    std::mutex Mutex;
+    QHash<QString, TEntry> Entries; // under Mutex
+
+    void Join()
+    {
+        if (Worker.joinable())
+            Worker.join();
+    }
 };
 
-TAnalysisPrefetch::TAnalysisPrefetch() = default;
+TAnalysisPrefetch::TAnalysisPrefetch() : m_d(std::make_unique<TState>()) {}
 
 TAnalysisPrefetch::~TAnalysisPrefetch()
 {
     Cancel();
 }
 
-void TAnalysisPrefetch::Start(const QString& fileName, const QString& ffmpegPath)
+void TAnalysisPrefetch::Ahead(const QStringList& upcoming, const QString& ffmpegPath)
 {
-    Cancel();
-    m_d = std::make_unique<TState>();
-    m_d->FileName = fileName;
-    m_d->Stamp = StampOf(fileName);
-    // A file that is gone now is analysed by the caller when its turn comes, as before.
-    if (!m_d->Stamp.Exists)
-        return;
     TState* d = m_d.get();
-    d->Worker = std::thread([d, ffmpegPath] {
+    const QStringList next = upcoming.mid(0, GroupSize);
+    QStringList group;
+    {
+        const std::lock_guard lock(d->Mutex);
+        d->Entries.removeIf([&](const auto& e) { return !e.value().Pending && !next.contains(e.key()); });
+        if (d->Running || d->Cancelled || next.isEmpty())
+            return;
+        qsizetype covered = 0;
+        for (const QString& f : next)
+            covered += d->Entries.contains(f) ? 1 : 0;
+        if (covered * 2 >= next.size() && d->Entries.contains(next.first()))
+            return;
+        for (const QString& f : next) {
+            if (d->Entries.contains(f) || group.contains(f))
+                continue;
+            // A file that is gone now is analysed by the caller when its turn comes, as before.
+            const TFileStamp stamp = StampOf(f);
+            if (!stamp.Exists)
+                continue;
+            d->Entries.insert(f, TEntry{stamp, true, std::nullopt});
+            group << f;
+        }
+    }
+    if (group.isEmpty())
+        return;
+    d->Join();
+    d->Running = true;
+    d->Worker = std::thread([d, group, ffmpegPath] {
         try {
-            TVideoFileInfo info = GetVideoFileInfo(d->FileName, ffmpegPath, d->Runner);
-            if (!d->Cancelled)
-                d->Result = std::move(info);
+            GetVideoFileInfos(group, ffmpegPath, d->Runner, [d, &group](qsizetype i, TVideoFileInfo&& info) {
+                const std::lock_guard lock(d->Mutex);
+                if (auto e = d->Entries.find(group[i]); e != d->Entries.end() && e->Pending) {
+                    e->Result = std::move(info);
+                    e->Pending = false;
+                }
+            });
         } catch (...) {
             // FFmpeg could not start: the caller's own analysis meets the same error and reports it.
         }
-        d->Done = true;
+        {
+            // What the run did not cover is left to the caller.
+            const std::lock_guard lock(d->Mutex);
+            for (const QString& f : group)
+                if (auto e = d->Entries.find(f); e != d->Entries.end())
+                    e->Pending = false;
+        }
+        d->Running = false;
     });
 }
 
 std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
                                                       const std::function<void()>& whileWaiting)
 {
-    if (!m_d)
+    TState* d = m_d.get();
+    std::unique_lock lock(d->Mutex);
+    if (!d->Entries.contains(fileName))
         return std::nullopt;
-    if (m_d->FileName != fileName) {
-        Cancel();
-        return std::nullopt;
-    }
-    while (whileWaiting && m_d->Worker.joinable() && !m_d->Done) {
-        whileWaiting();
+    while (d->Entries.value(fileName).Pending) {
+        lock.unlock();
+        if (whileWaiting)
+            whileWaiting();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        lock.lock();
     }
-    if (m_d->Worker.joinable())
-        m_d->Worker.join();
-    std::optional<TVideoFileInfo> result = std::move(m_d->Result);
-    const bool unchanged = StampOf(fileName) == m_d->Stamp;
-    m_d.reset();
-    if (!unchanged)
+    TEntry e = d->Entries.take(fileName);
+    lock.unlock();
+    if (!e.Result || StampOf(fileName) != e.Stamp)
         return std::nullopt;
-    return result;
+    return std::move(e.Result);
 }
 
 void TAnalysisPrefetch::Cancel()
 {
-    if (!m_d)
-        return;
-    m_d->Cancelled = true;
-    // The analysis ends by itself within moments; a child that hangs on its input is ended.
-    while (m_d->Worker.joinable()) {
-        m_d->Runner.TerminateChild();
-        if (m_d->Runner.ProcessId() == 0) {
-            m_d->Worker.join();
-            break;
-        }
+    TState* d = m_d.get();
+    d->Cancelled = true;
+    // The run ends by itself within moments; a child that hangs on its input is ended. The worker may be
+    // about to start its FFmpeg, so the child is ended until the worker is through.
+    while (d->Running) {
+        d->Runner.TerminateChild();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    m_d.reset();
+    d->Join();
+    {
+        const std::lock_guard lock(d->Mutex);
+        d->Entries.clear();
+    }
+    d->Cancelled = false;
 }
 
 } // namespace crvn

@@ -109,7 +109,12 @@ QString LocateTool(const QString& current, const QString& toolsDir, const char* 
     const QString inTools = toolsDir + QLatin1String(relPath);
     if (IsFile(inTools))
         return inTools;
-    const QString shared = FindSharedTool(AppDir(), QLatin1String(toolName), QStringLiteral("64"),
+    // An installed program's parent is the system's prefix (/usr), not a folder of sibling programs: searching
+    // it three levels deep would cost every start a good part of a second and find nothing of ours.
+    const QString appDir = AppDir();
+    if (AppFoldersOf(appDir).Shipped != appDir)
+        return {};
+    const QString shared = FindSharedTool(appDir, QLatin1String(toolName), QStringLiteral("64"),
                                           QLatin1String(version));
     if (IsFile(shared))
         return shared;

@@ -140,7 +140,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    InitProgramContext();
+    InitProgramContext(opts.ffmpeg, opts.mediainfo);
+    // Kept as given even when missing: the command then reports the path it was told.
     if (!opts.ffmpeg.isEmpty())
         AppParams.ffmpeg = QFileInfo(opts.ffmpeg).absoluteFilePath();
     if (!opts.mediainfo.isEmpty())

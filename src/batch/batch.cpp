@@ -133,9 +133,12 @@ void TBatchDriver::WaitWhilePaused()
 
 // The analysis runs FFmpeg without letting events through, so it goes to a thread of its own while the window
 // keeps going.
-TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg) const
+TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg,
+                                     const std::function<void()>& meanwhile) const
 {
     auto analysis = std::async(std::launch::async, [in, ffmpeg] { return GetVideoFileInfo(in, ffmpeg); });
+    if (meanwhile)
+        meanwhile();
     while (analysis.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         ProcessPendingEvents();
     return analysis.get();
@@ -361,14 +364,18 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        auto ready = prefetch.Take(in, ProcessPendingEvents);
-        // The first file is analysed on its own while the run for those after it begins.
-        if (!batchFileMode && !stopRequested())
-            prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
-        if (ready)
+        const auto ahead = [&] {
+            if (!batchFileMode && !stopRequested())
+                prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
+        };
+        // A file not analysed ahead (the first) is analysed on its own, the run for those after it begins
+        // meanwhile.
+        if (auto ready = prefetch.Take(in, ProcessPendingEvents)) {
             m_source = std::move(*ready);
-        else
-            m_source = Analyse(in, ffmpeg);
+            ahead();
+        } else {
+            m_source = Analyse(in, ffmpeg, ahead);
+        }
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
         m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
         Breather();

@@ -136,7 +136,8 @@ private:
     /// The short wait before and after each analysis; events run meanwhile and a pause holds it.
     void Breather();
     void WaitWhilePaused();
-    TVideoFileInfo Analyse(const QString& in, const QString& ffmpeg) const;
+    /// The file's own analysis off the window thread; meanwhile runs once it has begun.
+    TVideoFileInfo Analyse(const QString& in, const QString& ffmpeg, const std::function<void()>& meanwhile = {}) const;
     /// Up to count checked files after the row, in list order.
     QStringList UpcomingFiles(int row, int count) const;
     std::uint32_t RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir);

@@ -236,13 +236,16 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
         job->Out = out;
 
         ClearVideoFileInfo(m_source);
-        auto ready = prefetch.Take(job->In, ProcessPendingEvents);
-        if (!stopRequested())
-            prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
-        if (ready)
+        const auto ahead = [&] {
+            if (!stopRequested())
+                prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
+        };
+        if (auto ready = prefetch.Take(job->In, ProcessPendingEvents)) {
             m_source = std::move(*ready);
-        else
-            m_source = Analyse(job->In, ffmpeg);
+            ahead();
+        } else {
+            m_source = Analyse(job->In, ffmpeg, ahead);
+        }
         const TCommandGroups groups = BuildCommandGroups(es, m_source);
         if (groups.Failed) {
             drain();

@@ -126,16 +126,21 @@ QString LocateTool(const QString& current, const QString& toolsDir, const char* 
 QString FindSystemLibrary(const QString& soname)
 {
     // The loader itself resolves the name (LD_LIBRARY_PATH, its cache from /etc/ld.so.conf, the default
-    // folders), so the library found is the one any program of this system would get.
-    void* lib = dlopen(QFile::encodeName(soname).constData(), RTLD_LAZY | RTLD_LOCAL);
+    // folders), so the library found is the one any program of this system would get. It stays loaded, the
+    // way its user loads it: a second loading by its path costs nothing, a load, unload and load again would
+    // cost every start some 10 ms.
+    void* lib = dlopen(QFile::encodeName(soname).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!lib)
         return {};
     QString path;
     link_map* map = nullptr;
     if (dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && map->l_name[0] == '/')
         path = QFile::decodeName(map->l_name);
-    dlclose(lib);
-    return IsFile(path) ? path : QString();
+    if (!IsFile(path)) {
+        dlclose(lib);
+        return {};
+    }
+    return path;
 }
 
 QString LocateFFmpeg(TAppParams& ap)

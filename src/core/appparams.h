@@ -72,8 +72,8 @@ inline constexpr const char* MediaInfoSharedVersion = "18.05.0.0";
 QString LocateFFmpeg(TAppParams& ap);
 /// Resolves the MediaInfo library's path (current value, tools folder, shared search, system library).
 QString LocateMediaInfoDll(TAppParams& ap);
-/// The full path of the library the dynamic loader gives for a soname ("libmediainfo.so.0"); empty when it
-/// finds none.
+/// The full path of the library the dynamic loader gives for a soname ("libmediainfo.so.0"), which it leaves
+/// loaded for its user; empty when it finds none.
 QString FindSystemLibrary(const QString& soname);
 
 } // namespace crvn

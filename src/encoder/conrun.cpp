@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -95,42 +97,78 @@ int OpenPidFd(pid_t pid)
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-[[noreturn]] void ChildFailed(int errPipe, int err)
+// Runs in the new child, which shares our memory until it execs (CLONE_VM | CLONE_VFORK): raw system calls
+// only, nothing that takes a lock or touches the program's state; signals stay blocked until every handler is
+// the default one.
+struct TChildStart
 {
-    [[maybe_unused]] const ssize_t n = ::write(errPipe, &err, sizeof err);
-    ::_exit(127);
+    const char* Path;
+    char* const* Argv;
+    const char* Dir;
+    int In, Out, ErrPipe;
+    pid_t Parent;
+};
+
+[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void ChildExit(int errPipe, int err)
+{
+    [[maybe_unused]] const long n = ::syscall(SYS_write, errPipe, &err, sizeof err);
+    ::syscall(SYS_exit_group, 127);
+    __builtin_unreachable();
 }
 
-// Runs in the forked child: only async-signal-safe calls until execve.
-[[noreturn]] void ExecChild(const char* path, char* const argv[], const char* dir, int in, int out, int errPipe,
-                            pid_t parent)
+__attribute__((no_sanitize("address", "undefined"))) int ExecChild(void* arg)
 {
-    auto fail = [errPipe](int err) { ChildFailed(errPipe, err); };
-    // The child never outlives the program (strictly: the forking thread, the run's own; a child left running
-    // after its run, see ReapLater, also gets SIGTERM should that thread end).
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
-    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly. The child
-    // also leads a process group of its own, so a forced stop reaches a wrapper script's encoder too.
-    ::setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl;
-    std::memset(&dfl, 0, sizeof dfl);
-    dfl.sa_handler = SIG_DFL;
+    const TChildStart& c = *static_cast<const TChildStart*>(arg);
+    // The kernel's own sigaction record: SIG_DFL, no flags, nothing masked.
+    struct
+    {
+        void* Handler = nullptr;
+        unsigned long Flags = 0;
+        void* Restorer = nullptr;
+        unsigned long Mask = 0;
+    } dfl;
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP)
-            ::sigaction(sig, &dfl, nullptr);
-    if (::chdir(dir) != 0)
-        fail(errno);
-    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-        fail(errno);
+            ::syscall(SYS_rt_sigaction, sig, &dfl, nullptr, sizeof dfl.Mask);
+    // The child never outlives the program (strictly: the forking thread, the run's own; a child left running
+    // after its run, see ReapLater, also gets SIGTERM should that thread end).
+    ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
+    if (::syscall(SYS_getppid) != c.Parent)
+        ::syscall(SYS_exit_group, 127);
+    // Detached from the terminal: a Ctrl+C meant for the program does not reach FFmpeg directly. The child
+    // also leads a process group of its own, so a forced stop reaches a wrapper script's encoder too.
+    ::syscall(SYS_setsid);
+    const unsigned long none = 0;
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+    if (::syscall(SYS_chdir, c.Dir) != 0)
+        ChildExit(c.ErrPipe, errno);
+    if (::syscall(SYS_dup2, c.In, 0) < 0 || ::syscall(SYS_dup2, c.Out, 1) < 0 || ::syscall(SYS_dup2, c.Out, 2) < 0)
+        ChildExit(c.ErrPipe, errno);
     // Descriptors other code opened without close-on-exec must not leak into FFmpeg.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    ::execve(path, argv, environ);
-    ChildFailed(errPipe, errno);
+    ::syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::syscall(SYS_execve, c.Path, c.Argv, environ);
+    ChildExit(c.ErrPipe, errno);
+}
+
+// Starts the child the way posix_spawn does: it borrows our memory instead of copying it, which a fork of a
+// program of our size (Qt, the MediaInfo library, thread stacks) would cost milliseconds of page tables
+// for, on every file. We wait (CLONE_VFORK) until it has exec'd or failed.
+pid_t StartChild(TChildStart& start)
+{
+    constexpr std::size_t StackBytes = 64 * 1024;
+    void* stack = ::mmap(nullptr, StackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t pid =
+        ::clone(ExecChild, static_cast<char*>(stack) + StackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const int err = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::munmap(stack, StackBytes);
+    errno = err;
+    return pid;
 }
 
 // A child we can no longer wait for is reaped as soon as it ends, so it never stays a zombie. With endGroup it
@@ -250,9 +288,8 @@ private:
 
 // Waits up to ExitWaitMs for the child, letting events run; returns its exit code or StillActiveExitCode.
 // The child counts as reaped (Pid 0) from the moment its id may no longer be signalled.
-std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, Clock::time_point& lastIdle)
+std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, const UniqueFd& pidfd, Clock::time_point& lastIdle)
 {
-    UniqueFd pidfd(OpenPidFd(pid));
     const auto deadline = Clock::now() + milliseconds(ExitWaitMs);
     for (;;) {
         {
@@ -338,13 +375,11 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     MakePipe(errRead, errWrite);
 
     KeepChildrenWaitable();
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    TChildStart start{path.constData(), argv.data(), dirBytes.constData(), childIn.Get(), childOut.Get(),
+                      errWrite.Get(), ::getpid()};
+    const pid_t pid = StartChild(start);
     if (pid < 0)
         ThrowErrno(errno, QStringLiteral("Cannot start %1").arg(program));
-    if (pid == 0)
-        ExecChild(path.constData(), argv.data(), dirBytes.constData(), childIn.Get(), childOut.Get(), errWrite.Get(),
-                  parent);
 
     childOut.Reset();
     childIn.Reset();
@@ -366,6 +401,8 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
     ::fcntl(run.Input.Get(), F_SETFL, ::fcntl(run.Input.Get(), F_GETFL) | O_NONBLOCK);
     ::fcntl(run.Output.Get(), F_SETFL, ::fcntl(run.Output.Get(), F_GETFL) | O_NONBLOCK);
     m_d->SetRunning(pid, run.Input.Get());
+    // Opened while the child is surely not yet reaped, so it names this child.
+    const UniqueFd pidfd(OpenPidFd(pid));
     // PR_SET_PDEATHSIG covers the child only; the guard also ends what it starts should we die.
     GuardProcessGroup(pid);
 
@@ -396,8 +433,16 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
             // the (enlarged) pipe for up to ReadGatherMs since the last read and is then taken at once. The
             // first line after a silence is read at once, and so is the end: the child has closed its output.
             const auto gathered = Clock::now() - lastRead;
-            if (gathered < milliseconds(ReadGatherMs) && !(p.revents & (POLLHUP | POLLERR)))
-                std::this_thread::sleep_for(milliseconds(ReadGatherMs) - gathered);
+            if (gathered < milliseconds(ReadGatherMs) && !(p.revents & (POLLHUP | POLLERR))) {
+                // The last lines come just before the child ends: its end cuts the wait short.
+                const auto wait = std::chrono::ceil<milliseconds>(milliseconds(ReadGatherMs) - gathered);
+                if (pidfd.Get() >= 0) {
+                    pollfd exited{pidfd.Get(), POLLIN, 0};
+                    ::poll(&exited, 1, static_cast<int>(wait.count()));
+                } else {
+                    std::this_thread::sleep_for(wait);
+                }
+            }
             lastRead = Clock::now();
             for (std::size_t taken = 0; taken < MaxReadPerWake;) {
                 const ssize_t n = ::read(run.Output.Get(), buf.data(), buf.size());
@@ -422,7 +467,7 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
         }
     }
 
-    const std::uint32_t code = WaitForExit(*m_d, pid, lastIdle);
+    const std::uint32_t code = WaitForExit(*m_d, pid, pidfd, lastIdle);
     assembler.Finish();
     return code;
 }

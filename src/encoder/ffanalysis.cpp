@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace crvn {
 
@@ -59,10 +61,16 @@ TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPa
     if (!QFileInfo(fileName).isFile() || ffmpegPath.isEmpty() || !QFileInfo(ffmpegPath).isFile())
         return vfi;
 
+    // The library reads the file while FFmpeg reports on it; the record is still filled in the usual order.
+    auto library = std::async(std::launch::async, [fileName, dll = AppParams.MediaInfoDll] {
+        return std::make_unique<TMediaInfoFile>(fileName, dll);
+    });
     QStringList lines;
     // An absolute path, so a name beginning with "-" or holding a protocol prefix is read as a file.
     runner.Run(ffmpegPath, {QStringLiteral("-i"), QFileInfo(fileName).absoluteFilePath()}, lines);
-    CompleteAnalysis(fileName, lines, vfi);
+    ParseFFmpegReport(lines, vfi);
+    library.get()->Fill(vfi);
+    EstimateLoneVideoStreamSize(vfi);
     return vfi;
 }
 

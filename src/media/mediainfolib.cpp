@@ -14,9 +14,7 @@
 
 namespace crvn {
 
-namespace {
-
-// The library's wide-character C interface (wchar_t is UTF-32 here, as QString::toStdWString gives).
+// A loaded library's wide-character C interface (wchar_t is UTF-32 here, as QString::toStdWString gives).
 struct MediaInfoApi
 {
     void* (*New)() = nullptr;
@@ -27,6 +25,8 @@ struct MediaInfoApi
     const wchar_t* (*Get)(void*, int, std::size_t, const wchar_t*, int, int) = nullptr;
     const wchar_t* (*Option)(void*, const wchar_t*, const wchar_t*) = nullptr;
 };
+
+namespace {
 
 constexpr int kInfoText = 1;
 constexpr int kSearchByName = 0;
@@ -276,7 +276,7 @@ QString MediaInfoOption(const QString& path, const QString& option, const QStrin
     return FromWide(api->Option(handle, option.toStdWString().c_str(), value.toStdWString().c_str()));
 }
 
-void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi)
+TMediaInfoFile::TMediaInfoFile(const QString& fileName, const QString& dllPath)
 {
     if (dllPath.isEmpty() || !QFileInfo(dllPath).isFile() || MediaFileSize(fileName) == 0)
         return;
@@ -286,19 +286,38 @@ void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileIn
     void* handle = api->New();
     if (!handle)
         return;
-    const HandleGuard guard{api, handle};
-
-    if (api->Open(handle, fileName.toStdWString().c_str()) == 0)
+    if (api->Open(handle, fileName.toStdWString().c_str()) == 0) {
+        const HandleGuard guard{api, handle};
         return;
-    vfi.MediaInfoFull = FromWide(api->Inform(handle, 0));
+    }
+    m_api = api;
+    m_handle = handle;
+}
 
+TMediaInfoFile::~TMediaInfoFile()
+{
+    if (!m_handle)
+        return;
+    const HandleGuard guard{m_api, m_handle};
+}
+
+void TMediaInfoFile::Fill(TVideoFileInfo& vfi) const
+{
+    if (!m_handle)
+        return;
+    vfi.MediaInfoFull = FromWide(m_api->Inform(m_handle, 0));
     std::wstring param;
     FillFromMediaInfo(
         [&](int kind, int no, const char* p) {
             param.assign(p, p + std::char_traits<char>::length(p)); // parameter names are ASCII
-            return FromWide(api->Get(handle, kind, std::size_t(no), param.c_str(), kInfoText, kSearchByName));
+            return FromWide(m_api->Get(m_handle, kind, std::size_t(no), param.c_str(), kInfoText, kSearchByName));
         },
         vfi);
+}
+
+void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi)
+{
+    TMediaInfoFile(fileName, dllPath).Fill(vfi);
 }
 
 } // namespace crvn

@@ -36,6 +36,24 @@ QString MediaInfoOption(const QString& path, const QString& option, const QStrin
 /// is left unchanged when the library or the media file is unusable. Reports nothing to the user.
 void ReadMediaInfo(const QString& fileName, const QString& dllPath, TVideoFileInfo& vfi);
 
+struct MediaInfoApi;
+
+/// ReadMediaInfo in two steps: the library reads the file when this is made (the slow part, which may run on
+/// another thread while the record is being filled otherwise), Fill completes a record as ReadMediaInfo would.
+class TMediaInfoFile
+{
+public:
+    TMediaInfoFile(const QString& fileName, const QString& dllPath);
+    ~TMediaInfoFile();
+    TMediaInfoFile(const TMediaInfoFile&) = delete;
+    TMediaInfoFile& operator=(const TMediaInfoFile&) = delete;
+    void Fill(TVideoFileInfo& vfi) const;
+
+private:
+    const MediaInfoApi* m_api = nullptr;
+    void* m_handle = nullptr; ///< an opened file's handle, or null
+};
+
 /// The part of ReadMediaInfo that turns the library's values into the record: stream counts, General, Video
 /// and Audio. Takes its values from any source, so the rules can be checked without a media file.
 void FillFromMediaInfo(const MediaInfoGetter& get, TVideoFileInfo& vfi);

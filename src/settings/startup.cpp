@@ -11,10 +11,14 @@
 
 namespace crvn {
 
-void InitProgramContext()
+void InitProgramContext(const QString& ffmpeg, const QString& mediaInfoDll)
 {
     ShortcutFileName = QStringLiteral("Corvana.desktop");
     InitAppParams(AppParams);
+    if (!ffmpeg.isEmpty())
+        AppParams.ffmpeg = ffmpeg;
+    if (!mediaInfoDll.isEmpty())
+        AppParams.MediaInfoDll = mediaInfoDll;
     LocateFFmpeg(AppParams);
     LocateMediaInfoDll(AppParams);
     AppParams.ScrollProgressToBottom = true;

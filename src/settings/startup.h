@@ -13,8 +13,9 @@
 namespace crvn {
 
 /// The context every program needs first: AppParams filled, FFmpeg and the MediaInfo library located, the
-/// string tables in English, the shortcut name set.
-void InitProgramContext();
+/// string tables in English, the shortcut name set. A tool path given (the command line's) is located first,
+/// so that no search runs for a tool that exists there.
+void InitProgramContext(const QString& ffmpeg = {}, const QString& mediaInfoDll = {});
 
 /// What the start-up hands to the main window.
 struct TStartup

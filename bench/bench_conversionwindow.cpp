@@ -1,6 +1,7 @@
 // A conversion through the real progress and errors windows (offscreen unless a display is chosen), once
 // plain and once with "-v debug" (FFmpeg's output flood). Prints the longest event-loop stall seen by a
-// 10 ms timer and the program's own CPU time per second of conversion (FFmpeg's time not counted).
+// 10 ms timer and the program's own CPU time per second of conversion (FFmpeg's time not counted), over the
+// whole batch and over the time FFmpeg runs (the batch less each file's start: window, analysis, pauses).
 // Goals: stall <= 50 ms; own CPU <= 1 % of a core plain, <= 3 % with -v debug.
 // Usage: bench_conversionwindow [FILES] [SECONDS_PER_CLIP] [WIDTHxHEIGHT] [--fail] [--linger SECONDS]
 //   --fail adds a file FFmpeg cannot read (the errors window opens); --linger keeps the windows open at the
@@ -55,6 +56,7 @@ struct TFigures
 {
     double Seconds = 0;
     double CpuPercent = 0;
+    double RunCpuPercent = 0; ///< only while an FFmpeg runs: without each file's start (window, analysis)
     qint64 MaxStallMs = 0;
     int Over50 = 0;
     int Refreshes = 0;
@@ -71,9 +73,25 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params)
     TFigures f;
     QElapsedTimer clock;
     qint64 last = -1;
+    // The time and CPU while an FFmpeg runs, as seen by the tick.
+    qint64 runStartMs = -1, runLastMs = 0;
+    double runStartCpu = 0, runLastCpu = 0, runCpu = 0;
+    qint64 runMs = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const bool running = RunningProcessId() != 0;
+        if (running && runStartMs < 0) {
+            runStartMs = now;
+            runStartCpu = OwnCpuSeconds();
+        } else if (running) {
+            runLastMs = now;
+            runLastCpu = OwnCpuSeconds();
+        } else if (runStartMs >= 0) {
+            runMs += runLastMs - runStartMs;
+            runCpu += runLastCpu - runStartCpu;
+            runStartMs = -1;
+        }
         if (last >= 0 && conv.Driver()) {
             const qint64 gap = now - last;
             f.MaxStallMs = std::max(f.MaxStallMs, gap);
@@ -97,7 +115,12 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params)
     conv.Start();
     loop.exec();
     f.Seconds = clock.elapsed() / 1000.0;
+    if (runStartMs >= 0 && runLastMs > runStartMs) {
+        runMs += runLastMs - runStartMs;
+        runCpu += runLastCpu - runStartCpu;
+    }
     f.CpuPercent = 100.0 * (OwnCpuSeconds() - cpu0) / f.Seconds;
+    f.RunCpuPercent = runMs > 0 ? 100.0 * runCpu / (runMs / 1000.0) : 0;
     f.Refreshes = conv.ProgressWindow().Refreshes() - refreshes;
     f.PaneResets = conv.ProgressWindow().PaneResets() - resets;
     return f;
@@ -167,12 +190,12 @@ int main(int argc, char** argv)
 
     std::printf("%d clip(s) of %.0f s (%s, 25 fps, MPEG-4/AAC) to AVI with the default settings\n", files, seconds,
                 qPrintable(size.join(QLatin1Char('x'))));
-    std::printf("%-10s %8s %10s %12s %9s %10s %7s\n", "run", "seconds", "own CPU %", "max stall ms", ">50 ms",
-                "refreshes", "resets");
+    std::printf("%-10s %8s %10s %13s %12s %9s %10s %7s\n", "run", "seconds", "own CPU %", "while FFmpeg %",
+                "max stall ms", ">50 ms", "refreshes", "resets");
     for (const QString& params : {QString(), QStringLiteral("-v debug")}) {
         const TFigures f = Convert(host, conv, params);
-        std::printf("%-10s %8.1f %10.2f %12lld %9d %10d %7d\n", params.isEmpty() ? "plain" : "-v debug", f.Seconds,
-                    f.CpuPercent, f.MaxStallMs, f.Over50, f.Refreshes, f.PaneResets);
+        std::printf("%-10s %8.1f %10.2f %13.2f %12lld %9d %10d %7d\n", params.isEmpty() ? "plain" : "-v debug",
+                    f.Seconds, f.CpuPercent, f.RunCpuPercent, f.MaxStallMs, f.Over50, f.Refreshes, f.PaneResets);
         std::fflush(stdout);
     }
     if (linger > 0) {

@@ -48,6 +48,24 @@ QString BarStyle(int level)
         .arg(QLatin1String(gradients[level]));
 }
 
+// A one-line label whose size does not depend on its text: the status and batch lines change several times a
+// second, and a label sized by its text would have the window lay itself out again (and measure every rich
+// text) for each of them.
+class TLineLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return QSize(fontMetrics().averageCharWidth() * 40, LineHeight()); }
+    QSize minimumSizeHint() const override { return QSize(1, LineHeight()); }
+
+private:
+    int LineHeight() const
+    {
+        const QMargins m = contentsMargins();
+        return fontMetrics().height() + m.top() + m.bottom() + 2 * margin();
+    }
+};
+
 template <class T> T* Named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
@@ -88,7 +106,10 @@ void TFormProgress::BuildUi()
     m_me->setUndoRedoEnabled(false);
     m_me->setFrameShape(QFrame::NoFrame);
     m_me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap (the pane has no horizontal scroll bar); the text's width also stays the pane's, so a
+    // progress line redrawn in place repaints that line only, not the whole pane.
+    m_me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_me->setMaximumBlockCount(MaxPaneLines);
     m_me->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(53,53,53); color: rgb(218,215,205); }"));
 
@@ -97,11 +118,11 @@ void TFormProgress::BuildUi()
     m_lblOutputFileDesc = Named(new QLabel(this), "lblOutputFileDesc");
     m_lblOutputFile = Named(new QLabel(this), "lblOutputFile");
     m_lblStatusDesc = Named(new QLabel(this), "lblStatusDesc");
-    m_lblStatus = Named(new QLabel(this), "lblStatus");
+    m_lblStatus = Named(new TLineLabel(this), "lblStatus");
     m_lblProgress = Named(new QLabel(this), "lblProgress");
     m_pbFile = Named(new QProgressBar(this), "pbFile");
     m_pbFile->setRange(0, 100);
-    m_lblBatch = Named(new QLabel(this), "lblBatch");
+    m_lblBatch = Named(new TLineLabel(this), "lblBatch");
     for (QLabel* l : {m_lblInputFile, m_lblOutputFile, m_lblStatus, m_lblBatch}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setMinimumWidth(1); // a long path must not widen the window

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <QRegularExpression>
+
 #include <csignal>
 #include <sys/stat.h>
 #include <system_error>
@@ -137,6 +139,7 @@ private slots:
     void argumentVectorIsPassedUnchanged();
     void exePathWithBlanksAndQuotes();
     void workingFolder();
+    void childStartsWithDefaultSignals();
     void exitCodes_data();
     void exitCodes();
     void startFailuresThrow_data();
@@ -356,6 +359,37 @@ void TestConRun::workingFolder()
     QStringList lines;
     RunConsole(FakeChildPath(), {"pwd"}, lines, {}, dir.path());
     QCOMPARE(lines.value(0), QDir(dir.path()).canonicalPath());
+}
+
+// What the program ignores or blocks is none of the child's business: every signal reaches it with its default
+// effect; and it leads a session (and process group) of its own.
+void TestConRun::childStartsWithDefaultSignals()
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction oldPipe;
+    ::sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigset_t usr1, oldMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+
+    QStringList status, stat;
+    RunConsole(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/status")}, status);
+    RunConsole(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/stat")}, stat);
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+
+    const QRegularExpression none(QStringLiteral("^Sig(Blk|Ign):\\s+0+$"));
+    QVERIFY2(status.filter(none).size() == 2, qPrintable(status.filter(QStringLiteral("Sig")).join(QLatin1Char('|'))));
+    // pid (comm) state ppid pgrp session ...
+    const QString line = stat.value(0);
+    const QStringList after = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+    const QString pid = line.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(after.value(2), pid);
+    QCOMPARE(after.value(3), pid);
 }
 
 void TestConRun::exitCodes_data()

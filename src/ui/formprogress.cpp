@@ -197,6 +197,7 @@ void TFormProgress::PrepareControls()
     m_lblOutputFile->clear();
     m_lblStatus->clear();
     m_lblInputFile->clear();
+    m_batchPending = false;
     m_lblBatch->clear();
 }
 
@@ -274,6 +275,7 @@ void TFormProgress::ShowForBatch(bool audioOnly, QWidget* over)
     m_lblProgress->setVisible(!audioOnly);
     m_pbFile->setVisible(!audioOnly);
     m_batch = {};
+    m_batchPending = false;
     m_lblBatch->clear();
     if (!isVisible() && over) {
         const QRect area = over->frameGeometry();
@@ -358,6 +360,7 @@ void TFormProgress::SetBatchProgress(const TBatchProgress& p)
 {
     m_batch = p;
     if (p.FilesTotal <= 0) {
+        m_batchPending = false;
         m_lblBatch->clear();
         return;
     }
@@ -367,8 +370,12 @@ void TFormProgress::SetBatchProgress(const TBatchProgress& p)
         text += QStringLiteral("   %1 left").arg(RemainingTimeText(p.RemainingMs));
     if (p.Paused)
         text += QStringLiteral("   (paused)");
-    if (m_lblBatch->text() != text)
-        m_lblBatch->setText(text);
+    if (text == (m_batchPending ? m_pendingBatchText : m_lblBatch->text()))
+        return;
+    m_pendingBatchText = text;
+    m_batchPending = true;
+    if (!m_refresh.isActive())
+        m_refresh.start();
 }
 
 void TFormProgress::ResetCaption()
@@ -394,12 +401,15 @@ void TFormProgress::CloseAfterBatch(QWidget* mainWindow)
 void TFormProgress::Flush()
 {
     m_refresh.stop();
-    if (m_pending)
-        ApplyPending();
+    ApplyPending();
 }
 
 void TFormProgress::ApplyPending()
 {
+    if (m_batchPending) {
+        m_batchPending = false;
+        m_lblBatch->setText(m_pendingBatchText);
+    }
     if (!m_pending)
         return;
     m_pending = false;

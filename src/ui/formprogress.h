@@ -113,7 +113,10 @@ private:
 
     bool m_converting = false;
     bool m_paused = false;
-    bool m_pending = false;
+    bool m_pending = false; ///< m_view and m_pane wait for the refresh
+    // The batch line waits for the same refresh, so that one repaint shows both.
+    QString m_pendingBatchText;
+    bool m_batchPending = false;
     // The latest report without its output lines: holding the batch's list would make the runner copy it whole
     // on its next line.
     TProgressView m_view;

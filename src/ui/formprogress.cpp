@@ -293,8 +293,19 @@ void TFormProgress::SetAbortCaption(const QString& caption)
 void TFormProgress::SetProgress(int percent)
 {
     Flush();
-    m_pbFile->setValue(std::clamp(percent, 0, 100));
+    SetBarValue(std::clamp(percent, 0, 100));
     SetBarLevel(percent);
+}
+
+// The bar repaints itself at once on a new value, a paint of its own besides the window's refresh; with its
+// updates held it joins the refresh's one paint instead.
+void TFormProgress::SetBarValue(int percent)
+{
+    if (m_pbFile->value() == percent)
+        return;
+    m_pbFile->setUpdatesEnabled(false);
+    m_pbFile->setValue(percent);
+    m_pbFile->setUpdatesEnabled(true);
 }
 
 void TFormProgress::SetBarLevel(int percent)
@@ -415,7 +426,7 @@ void TFormProgress::ApplyPending()
     m_pending = false;
     ++m_refreshes;
     if (m_view.SetBar) {
-        m_pbFile->setValue(m_view.Percent);
+        SetBarValue(m_view.Percent);
         SetBarLevel(m_view.Percent);
     }
     m_lblStatus->setText(LabelHtml(m_view.StatusHtml));

@@ -90,6 +90,7 @@ private:
     };
     void UpdatePane(const TPaneUpdate& u, bool scrollToBottom);
     void ResetPane(const TPaneUpdate& u);
+    void SetBarValue(int percent);
     void SetBarLevel(int percent);
 
     QLabel* m_lblEncoderOutput = nullptr;

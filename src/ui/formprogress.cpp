@@ -5,6 +5,7 @@
 #include "lang/langswitch.h"
 #include "ui/uiutil.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,12 +13,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace crvn {
@@ -50,13 +53,40 @@ QString BarStyle(int level)
 
 // A one-line label whose size does not depend on its text: the status and batch lines change several times a
 // second, and a label sized by its text would have the window lay itself out again (and measure every rich
-// text) for each of them.
+// text) for each of them. It fills its own background, so that a new text does not repaint the window beneath
+// it too. The status line's markup is drawn here rather than by the label's rich-text machinery, which would
+// paint it twice for every change.
 class TLineLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    TLineLabel(QWidget* parent, bool markup) : QLabel(parent), m_markup(markup)
+    {
+        setAutoFillBackground(true);
+        setTextFormat(Qt::PlainText);
+    }
     QSize sizeHint() const override { return QSize(fontMetrics().averageCharWidth() * 40, LineHeight()); }
     QSize minimumSizeHint() const override { return QSize(1, LineHeight()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_markup) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(font());
+        doc.setHtml(text());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        QPainter painter(this);
+        painter.setClipRect(area);
+        painter.translate(area.left(), area.top() + (area.height() - doc.size().height()) / 2);
+        doc.documentLayout()->draw(&painter, context);
+    }
 
 private:
     int LineHeight() const
@@ -64,6 +94,8 @@ private:
         const QMargins m = contentsMargins();
         return fontMetrics().height() + m.top() + m.bottom() + 2 * margin();
     }
+
+    bool m_markup;
 };
 
 template <class T> T* Named(T* w, const char* name)
@@ -111,26 +143,42 @@ void TFormProgress::BuildUi()
     m_me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_me->setMaximumBlockCount(MaxPaneLines);
-    m_me->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(53,53,53); color: rgb(218,215,205); }"));
+    // The pane's text layout asks for the whole pane to be repainted on nearly every change, also when FFmpeg's
+    // progress line (the last line) is redrawn in place, twice a second: that repaint was most of what the
+    // window cost while converting. Its requests come here instead: the last line and below for such a redraw,
+    // the whole pane for anything else.
+    QAbstractTextDocumentLayout* layout = m_me->document()->documentLayout();
+    QObject::disconnect(layout, &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { RepaintPane(); });
+    // Colours through the palette, not a style sheet: the pane's inside then paints itself whole, and a redraw
+    // of its last line does not repaint the window beneath it.
+    QPalette colours = m_me->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, QColor(53, 53, 53));
+        colours.setColor(group, QPalette::Text, QColor(218, 215, 205));
+    }
+    m_me->setPalette(colours);
+    m_me->viewport()->setAutoFillBackground(true);
 
     m_lblInputFileDesc = Named(new QLabel(this), "lblInputFileDesc");
     m_lblInputFile = Named(new QLabel(this), "lblInputFile");
     m_lblOutputFileDesc = Named(new QLabel(this), "lblOutputFileDesc");
     m_lblOutputFile = Named(new QLabel(this), "lblOutputFile");
     m_lblStatusDesc = Named(new QLabel(this), "lblStatusDesc");
-    m_lblStatus = Named(new TLineLabel(this), "lblStatus");
+    m_lblStatus = Named(new TLineLabel(this, true), "lblStatus");
     m_lblProgress = Named(new QLabel(this), "lblProgress");
     m_pbFile = Named(new QProgressBar(this), "pbFile");
     m_pbFile->setRange(0, 100);
-    m_lblBatch = Named(new TLineLabel(this), "lblBatch");
-    for (QLabel* l : {m_lblInputFile, m_lblOutputFile, m_lblStatus, m_lblBatch}) {
+    m_pbFile->setAutoFillBackground(true);
+    m_lblBatch = Named(new TLineLabel(this, false), "lblBatch");
+    // The file names can be selected and copied; the lines that change while converting are plain labels (a
+    // selectable one carries a text editor's machinery and repaints twice per change).
+    for (QLabel* l : {m_lblInputFile, m_lblOutputFile})
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* l : {m_lblInputFile, m_lblOutputFile, m_lblStatus, m_lblBatch})
         l->setMinimumWidth(1); // a long path must not widen the window
-    }
     m_lblInputFile->setTextFormat(Qt::PlainText);
     m_lblOutputFile->setTextFormat(Qt::RichText);
-    m_lblStatus->setTextFormat(Qt::RichText);
-    m_lblBatch->setTextFormat(Qt::PlainText);
 
     m_actAbort = Named(new QAction(this), "actAbort");
     m_actPause = Named(new QAction(this), "actPause");
@@ -468,13 +516,30 @@ void TFormProgress::UpdatePane(const TPaneUpdate& u, bool scrollToBottom)
         }
         if (u.Size > n)
             c.insertText(QLatin1Char('\n') + u.Tail.mid(n - u.Offset).join(QLatin1Char('\n')));
+        m_lastLineOnly = u.Size == n;
         c.endEditBlock();
+        m_lastLineOnly = false;
         m_paneCount = u.Size;
         m_paneLast = u.Tail.last();
         m_panePrev = u.Size > 1 ? at(u.Size - 2) : QString();
     }
     if (scrollToBottom)
         ScrollMemoToBottom();
+}
+
+void TFormProgress::RepaintPane()
+{
+    QWidget* view = m_me->viewport();
+    if (!m_lastLineOnly) {
+        view->update();
+        return;
+    }
+    QTextCursor c(m_me->document());
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
+    // From the line's top down: a line that now wraps to fewer rows leaves rows below it to clear.
+    const int top = std::max(0, m_me->cursorRect(c).top());
+    view->update(QRect(0, top, view->width(), view->height() - top));
 }
 
 void TFormProgress::ScrollMemoToBottom()

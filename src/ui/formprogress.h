@@ -89,6 +89,7 @@ private:
         QStringList Tail;
     };
     void UpdatePane(const TPaneUpdate& u, bool scrollToBottom);
+    void RepaintPane();
     void ResetPane(const TPaneUpdate& u);
     void SetBarValue(int percent);
     void SetBarLevel(int percent);
@@ -130,6 +131,7 @@ private:
     qsizetype m_paneCount = 0;
     QString m_paneFirst;
     QString m_paneLast;
+    bool m_lastLineOnly = false; ///< the pane's edit under way redraws its last line only
     QString m_panePrev;
 };
 

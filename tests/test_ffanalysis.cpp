@@ -717,6 +717,10 @@ void TestFFAnalysis::severalFilesInOneRun_data()
     // A title whose lines look like the next input's report must not split the reports.
     QTest::newRow("tags that look like a report")
         << QStringList{"fake_report.mp4", "wide_853x480.mp4"} << QList<int>{0, 1};
+    // What FFmpeg logs while it opens a file (here an unknown codec id holding a line break and a 9-hour
+    // "Duration:") belongs to no earlier file's report.
+    QTest::newRow("text logged while opening the next file")
+        << QStringList{"h264_aac.mp4", "codec_id_with_line_break.mkv"} << QList<int>{0, 1};
 }
 
 // Each file reported in a run of several gets exactly the record its own analysis gives.
@@ -733,6 +737,16 @@ void TestFFAnalysis::severalFilesInOneRun()
                           QStringLiteral("title=x\nInput #1, mov,mp4, from '%1':\n  Duration: 09:00:00.00, start: "
                                          "0.000000, bitrate: 1 kb/s\n  Stream #1:0: Video: h264, yuv420p, 8x8, 1 fps")
                               .arg(File("wide_853x480.mp4"))}));
+    if (!QFileInfo::exists(File("codec_id_with_line_break.mkv"))) {
+        // The codec id is the file's own text, printed as it stands; same length, so the file stays readable.
+        const QString plain = File("plain.mkv");
+        QVERIFY(MakeClip(plain, {"-map", "0:v", "-c:v", "libx264"}));
+        QByteArray bytes = ReadBytes(plain);
+        const qsizetype at = bytes.indexOf("V_MPEG4/ISO/AVC");
+        QVERIFY(at > 0);
+        bytes.replace(at, 15, "V\nDuration:9:0,");
+        WriteBytes(File("codec_id_with_line_break.mkv"), bytes);
+    }
     QStringList files;
     for (const QString& n : names)
         files << File(n);

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -94,10 +95,13 @@ void TAnalysisPrefetch::Ahead(const QStringList& upcoming, const QString& ffmpeg
         d->Entries.removeIf([&](const auto& e) { return !e.value().Pending && !next.contains(e.key()); });
         if (d->Running || d->Cancelled || next.isEmpty())
             return;
-        qsizetype covered = 0;
-        for (const QString& f : next)
-            covered += d->Entries.contains(f) ? 1 : 0;
-        if (covered * 2 >= next.size() && d->Entries.contains(next.first()))
+        // Analysed or being analysed. A file a run left out is analysed alone when its turn comes (runs are not
+        // repeated: the file FFmpeg stopped at would stop the next run too), but no longer counts as ahead.
+        const auto covered = [&](const QString& f) {
+            const auto e = d->Entries.constFind(f);
+            return e != d->Entries.cend() && (e->Pending || e->Result);
+        };
+        if (covered(next.first()) && std::count_if(next.begin(), next.end(), covered) * 2 >= next.size())
             return;
         for (const QString& f : next) {
             if (d->Entries.contains(f) || group.contains(f))
@@ -114,27 +118,35 @@ void TAnalysisPrefetch::Ahead(const QStringList& upcoming, const QString& ffmpeg
         return;
     d->Join();
     d->Running = true;
-    d->Worker = std::thread([d, group, ffmpegPath] {
-        try {
-            GetVideoFileInfos(group, ffmpegPath, d->Runner, [d, &group](qsizetype i, TVideoFileInfo&& info) {
+    try {
+        d->Worker = std::thread([d, group, ffmpegPath] {
+            try {
+                GetVideoFileInfos(group, ffmpegPath, d->Runner, [d, &group](qsizetype i, TVideoFileInfo&& info) {
+                    const std::lock_guard lock(d->Mutex);
+                    if (auto e = d->Entries.find(group[i]); e != d->Entries.end() && e->Pending) {
+                        e->Result = std::move(info);
+                        e->Pending = false;
+                    }
+                });
+            } catch (...) {
+                // FFmpeg could not start: the caller's own analysis meets the same error and reports it.
+            }
+            {
+                // What the run did not cover is left to the caller.
                 const std::lock_guard lock(d->Mutex);
-                if (auto e = d->Entries.find(group[i]); e != d->Entries.end() && e->Pending) {
-                    e->Result = std::move(info);
-                    e->Pending = false;
-                }
-            });
-        } catch (...) {
-            // FFmpeg could not start: the caller's own analysis meets the same error and reports it.
-        }
-        {
-            // What the run did not cover is left to the caller.
-            const std::lock_guard lock(d->Mutex);
-            for (const QString& f : group)
-                if (auto e = d->Entries.find(f); e != d->Entries.end())
-                    e->Pending = false;
-        }
+                for (const QString& f : group)
+                    if (auto e = d->Entries.find(f); e != d->Entries.end())
+                        e->Pending = false;
+            }
+            d->Running = false;
+        });
+    } catch (...) {
+        // No thread to be had: the files are analysed one by one as they come.
+        const std::lock_guard lock(d->Mutex);
+        for (const QString& f : group)
+            d->Entries.remove(f);
         d->Running = false;
-    });
+    }
 }
 
 std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
@@ -142,9 +154,12 @@ std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
 {
     TState* d = m_d.get();
     std::unique_lock lock(d->Mutex);
-    if (!d->Entries.contains(fileName))
-        return std::nullopt;
-    while (d->Entries.value(fileName).Pending) {
+    for (;;) {
+        const auto e = d->Entries.constFind(fileName);
+        if (e == d->Entries.cend())
+            return std::nullopt;
+        if (!e->Pending)
+            break;
         lock.unlock();
         if (whileWaiting)
             whileWaiting();

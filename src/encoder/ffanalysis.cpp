@@ -14,9 +14,6 @@ namespace crvn {
 
 namespace {
 
-// FFmpeg's last line when it was given inputs only: every input before it was reported in full.
-const QLatin1String NoOutputLine("At least one output file must be specified");
-
 void CompleteAnalysis(const QString& fileName, const QStringList& report, TVideoFileInfo& vfi)
 {
     ParseFFmpegReport(report, vfi);
@@ -81,7 +78,6 @@ void GetVideoFileInfos(const QStringList& fileNames, const QString& ffmpegPath, 
         return;
     QList<qsizetype> inputs; // the index in fileNames of each FFmpeg input
     QStringList echoed;      // how FFmpeg names each input at the end of its "Input #N" line
-    QStringList given;       // each input's name as given, which begins FFmpeg's line when it cannot open it
     QStringList args;
     for (qsizetype i = 0; i < fileNames.size(); ++i) {
         const QFileInfo fi(fileNames[i]);
@@ -89,20 +85,24 @@ void GetVideoFileInfos(const QStringList& fileNames, const QString& ffmpegPath, 
             continue;
         inputs << i;
         echoed << QStringLiteral("from '") + fi.absoluteFilePath() + QStringLiteral("':");
-        given << fi.absoluteFilePath() + QStringLiteral(": ");
         args << QStringLiteral("-i") << fi.absoluteFilePath();
     }
     if (inputs.isEmpty())
         return;
 
-    // Input k's report runs from its "Input #k" line up to the next input's line (or FFmpeg's last line); the
-    // probing of the next input only begins once it is printed whole.
+    // Input k's report is its "Input #k" line and the indented lines that follow it (FFmpeg indents every line
+    // of it, a tag's continued text too). The first line after them that is not indented ends it, and shows
+    // that FFmpeg went on: to the next input (whose probing may log text a file chose, so that text never
+    // counts for this input), its own last word, or the error of an input it could not open. A report that
+    // nothing follows was cut short.
     QStringList lines;
     int current = -1;        // the input whose report is being read
     qsizetype reportAt = -1; // where its lines begin
     bool usable = false;     // its line named the file it should
+    bool ended = true;       // its last line has been read
     const auto handOut = [&](qsizetype end) {
-        if (current < 0 || !usable)
+        ended = true;
+        if (!usable)
             return;
         const QString stream = QStringLiteral("Stream #%1:").arg(current);
         QStringList report = lines.mid(reportAt, end - reportAt);
@@ -117,30 +117,26 @@ void GetVideoFileInfos(const QStringList& fileNames, const QString& ffmpegPath, 
         CompleteAnalysis(vfi.FileName, report, vfi);
         ready(index, std::move(vfi));
     };
-    bool lost = false; // a line out of order: nothing more is handed out, the rest is analysed alone
+    bool lost = false; // an input line out of order: nothing more is handed out, the rest is analysed alone
     const auto onLine = [&](std::uint32_t, const QString& line) {
-        const int n = lost ? -1 : InputNumberOf(line);
+        if (lost)
+            return;
+        const qsizetype at = lines.size() - 1;
+        if (!ended && !line.startsWith(QLatin1Char(' ')))
+            handOut(at);
+        const int n = InputNumberOf(line);
         if (n < 0)
             return;
         if (n != current + 1 || n >= inputs.size()) {
             lost = true;
             return;
         }
-        handOut(lines.size() - 1);
         current = n;
-        reportAt = lines.size() - 1;
+        reportAt = at;
+        ended = false;
         usable = line.endsWith(echoed[n]);
     };
     runner.Run(ffmpegPath, args, lines, onLine);
-    // The report read last is whole when FFmpeg went on: to its own last word after the last input, or to
-    // opening the next input, which it could not ("NAME: Invalid data found ...").
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    if (lost || current < 0 || lines.isEmpty())
-        return;
-    const QString& last = lines.last();
-    if (current == inputs.size() - 1 ? last == NoOutputLine : last.startsWith(given[current + 1]))
-        handOut(lines.size() - 1);
 }
 
 } // namespace crvn

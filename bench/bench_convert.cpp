@@ -8,6 +8,8 @@
 #include "batch/exportscript.h"
 #include "encoder/ffanalysis.h"
 
+#include "clibench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,15 +54,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
     const QString size = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1280x720");
-    InitAppParams(AppParams);
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
-    if (ffmpeg.isEmpty() || !QFileInfo(cli).isExecutable()) {
-        std::fprintf(stderr, "needs ffmpeg on PATH and corvana-cli beside this program\n");
+    QString ffmpeg, cli;
+    if (!bench::FindCliTools(ffmpeg, cli))
         return 1;
-    }
-    AppParams.ffmpeg = ffmpeg;
-    LocateMediaInfoDll(AppParams);
     QTemporaryDir tmp;
     QStringList inputs;
     QStringList outputs;

@@ -11,6 +11,8 @@
 
 #include "testsupport.h"
 
+#include "clibench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,15 +52,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const int clips = argc > 3 ? std::max(2, std::atoi(argv[3])) : 10;
-    InitAppParams(AppParams);
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/corvana-cli");
-    if (ffmpeg.isEmpty() || !QFileInfo(cli).isExecutable()) {
-        std::fprintf(stderr, "needs ffmpeg on PATH and corvana-cli beside this program\n");
+    QString ffmpeg, cli;
+    if (!bench::FindCliTools(ffmpeg, cli))
         return 1;
-    }
-    AppParams.ffmpeg = ffmpeg;
-    LocateMediaInfoDll(AppParams);
     QTemporaryDir tmp;
     QStringList inputs;
     QStringList outputs;

@@ -144,6 +144,21 @@ TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg,
     return analysis.get();
 }
 
+TVideoFileInfo TBatchDriver::AnalyseInTurn(TAnalysisPrefetch& prefetch, int row, const QString& in,
+                                           const QString& ffmpeg, bool lookAhead)
+{
+    const auto ahead = [&] {
+        if (lookAhead)
+            prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
+    };
+    // A file not analysed ahead (the first) is analysed on its own, the run for those after it begins meanwhile.
+    if (auto ready = prefetch.Take(in, ProcessPendingEvents)) {
+        ahead();
+        return std::move(*ready);
+    }
+    return Analyse(in, ffmpeg, ahead);
+}
+
 QStringList TBatchDriver::UpcomingFiles(int row, int count) const
 {
     QStringList files;
@@ -364,18 +379,7 @@ TBatchResult TBatchDriver::Run(const EncoderSettings& es, const QString& scriptF
         ProcessPendingEvents();
 
         ClearVideoFileInfo(m_source);
-        const auto ahead = [&] {
-            if (!batchFileMode && !stopRequested())
-                prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
-        };
-        // A file not analysed ahead (the first) is analysed on its own, the run for those after it begins
-        // meanwhile.
-        if (auto ready = prefetch.Take(in, ProcessPendingEvents)) {
-            m_source = std::move(*ready);
-            ahead();
-        } else {
-            m_source = Analyse(in, ffmpeg, ahead);
-        }
+        m_source = AnalyseInTurn(prefetch, row, in, ffmpeg, !batchFileMode && !stopRequested());
         m_state.ExpectedFrames = m_source.VideoStreams[0].Frames;
         m_estimate.SetDuration(m_state.FileNo - 1, m_source.Duration);
         Breather();

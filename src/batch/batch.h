@@ -19,6 +19,7 @@
 namespace crvn {
 
 class TFileList;
+class TAnalysisPrefetch;
 
 /// How a file of the batch ended.
 enum class TFileOutcome { Done, Renamed, Overwritten, Skipped, Failed, Aborted };
@@ -138,6 +139,10 @@ private:
     void WaitWhilePaused();
     /// The file's own analysis off the window thread; meanwhile runs once it has begun.
     TVideoFileInfo Analyse(const QString& in, const QString& ffmpeg, const std::function<void()>& meanwhile = {}) const;
+    /// The row's analysis: the one taken ahead if its file is unchanged, else its own; with lookAhead the run
+    /// for the files after it is asked for too.
+    TVideoFileInfo AnalyseInTurn(TAnalysisPrefetch& prefetch, int row, const QString& in, const QString& ffmpeg,
+                                 bool lookAhead);
     /// Up to count checked files after the row, in list order.
     QStringList UpcomingFiles(int row, int count) const;
     std::uint32_t RunFFmpeg(const QString& ffmpeg, const QStringList& args, int pass, const QString& workDir);

@@ -236,16 +236,7 @@ bool TBatchDriver::RunJobs(const EncoderSettings& es, const QString& ffmpeg,
         job->Out = out;
 
         ClearVideoFileInfo(m_source);
-        const auto ahead = [&] {
-            if (!stopRequested())
-                prefetch.Ahead(UpcomingFiles(row, TAnalysisPrefetch::GroupSize), ffmpeg);
-        };
-        if (auto ready = prefetch.Take(job->In, ProcessPendingEvents)) {
-            m_source = std::move(*ready);
-            ahead();
-        } else {
-            m_source = Analyse(job->In, ffmpeg, ahead);
-        }
+        m_source = AnalyseInTurn(prefetch, row, job->In, ffmpeg, !stopRequested());
         const TCommandGroups groups = BuildCommandGroups(es, m_source);
         if (groups.Failed) {
             drain();

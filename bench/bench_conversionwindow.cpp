@@ -1,11 +1,12 @@
 // A conversion through the real progress and errors windows (offscreen unless a display is chosen), once
-// plain and once with "-v debug" (FFmpeg's output flood). Prints the longest event-loop stall seen by a
-// 10 ms timer and the program's own CPU time per second of conversion (FFmpeg's time not counted), over the
-// whole batch and over the time FFmpeg runs (the batch less each file's start: window, analysis, pauses).
+// plain and once with "-v debug" (FFmpeg's output flood), each run twice: once to measure the program's own
+// CPU time per second of conversion (FFmpeg's time not counted), once with a 10 ms timer that finds the
+// longest event-loop stall. The timer is left out of the CPU runs: waking a hundred times a second costs
+// about half a per cent of a core by itself here. The first run includes the windows' first showing.
 // Goals: stall <= 50 ms; own CPU <= 1 % of a core plain, <= 3 % with -v debug.
 // Usage: bench_conversionwindow [FILES] [SECONDS_PER_CLIP] [WIDTHxHEIGHT] [--fail] [--linger SECONDS]
-//   --fail adds a file FFmpeg cannot read (the errors window opens); --linger keeps the windows open at the
-//   end (for a screenshot).
+//   Defaults: 3 clips of 120 s, 1280x720 (a few seconds each to convert here). --fail adds a file FFmpeg
+//   cannot read (the errors window opens); --linger keeps the windows open at the end (for a screenshot).
 
 #include "core/appparams.h"
 #include "encoder/conrun.h"
@@ -13,6 +14,7 @@
 #include "ui/conversion.h"
 #include "ui/formerrors.h"
 #include "ui/formprogress.h"
+#include "ui/uiutil.h"
 
 #include "testsupport.h"
 
@@ -55,15 +57,15 @@ double OwnCpuSeconds()
 struct TFigures
 {
     double Seconds = 0;
-    double CpuPercent = 0;
-    double RunCpuPercent = 0; ///< only while an FFmpeg runs: without each file's start (window, analysis)
-    qint64 MaxStallMs = 0;
+    double CpuMs = 0;
+    qint64 MaxStallMs = -1; ///< -1: not measured
     int Over50 = 0;
     int Refreshes = 0;
     int PaneResets = 0;
+    double CpuPercent() const { return Seconds > 0 ? CpuMs / Seconds / 10.0 : 0; }
 };
 
-TFigures Convert(THost& host, TConversion& conv, const QString& params)
+TFigures Convert(THost& host, TConversion& conv, const QString& params, bool probe)
 {
     host.Settings.meParams = params;
     for (int r = 0; r < host.List.rowCount(); ++r) {
@@ -73,25 +75,9 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params)
     TFigures f;
     QElapsedTimer clock;
     qint64 last = -1;
-    // The time and CPU while an FFmpeg runs, as seen by the tick.
-    qint64 runStartMs = -1, runLastMs = 0;
-    double runStartCpu = 0, runLastCpu = 0, runCpu = 0;
-    qint64 runMs = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        const bool running = RunningProcessId() != 0;
-        if (running && runStartMs < 0) {
-            runStartMs = now;
-            runStartCpu = OwnCpuSeconds();
-        } else if (running) {
-            runLastMs = now;
-            runLastCpu = OwnCpuSeconds();
-        } else if (runStartMs >= 0) {
-            runMs += runLastMs - runStartMs;
-            runCpu += runLastCpu - runStartCpu;
-            runStartMs = -1;
-        }
         if (last >= 0 && conv.Driver()) {
             const qint64 gap = now - last;
             f.MaxStallMs = std::max(f.MaxStallMs, gap);
@@ -109,18 +95,14 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params)
     const int resets = conv.ProgressWindow().PaneResets();
     const double cpu0 = OwnCpuSeconds();
     clock.start();
-    tick.start(10);
+    if (probe)
+        tick.start(10);
     QEventLoop loop;
     QObject::connect(&conv, &TConversion::Finished, &loop, &QEventLoop::quit);
     conv.Start();
     loop.exec();
     f.Seconds = clock.elapsed() / 1000.0;
-    if (runStartMs >= 0 && runLastMs > runStartMs) {
-        runMs += runLastMs - runStartMs;
-        runCpu += runLastCpu - runStartCpu;
-    }
-    f.CpuPercent = 100.0 * (OwnCpuSeconds() - cpu0) / f.Seconds;
-    f.RunCpuPercent = runMs > 0 ? 100.0 * runCpu / (runMs / 1000.0) : 0;
+    f.CpuMs = 1000.0 * (OwnCpuSeconds() - cpu0);
     f.Refreshes = conv.ProgressWindow().Refreshes() - refreshes;
     f.PaneResets = conv.ProgressWindow().PaneResets() - resets;
     return f;
@@ -140,11 +122,12 @@ int main(int argc, char** argv)
         linger = args[i + 1].toInt();
         args.remove(i, 2);
     }
-    const int files = args.size() > 0 ? std::max(1, args[0].toInt()) : 2;
-    const double seconds = args.size() > 1 ? std::max(1.0, args[1].toDouble()) : 20.0;
-    const QStringList size = (args.size() > 2 ? args[2] : QStringLiteral("640x360")).split(QLatin1Char('x'));
+    const int files = args.size() > 0 ? std::max(1, args[0].toInt()) : 3;
+    const double seconds = args.size() > 1 ? std::max(1.0, args[1].toDouble()) : 120.0;
+    const QStringList size = (args.size() > 2 ? args[2] : QStringLiteral("1280x720")).split(QLatin1Char('x'));
 
     InitAppParams(AppParams);
+    InstallWindowEventPump(); // as the window program does
     AppParams.ffmpeg = test::FFmpegPath();
     AppParams.FileAnalysis = faNone;
     AppParams.ScrollProgressToBottom = true;
@@ -190,13 +173,18 @@ int main(int argc, char** argv)
 
     std::printf("%d clip(s) of %.0f s (%s, 25 fps, MPEG-4/AAC) to AVI with the default settings\n", files, seconds,
                 qPrintable(size.join(QLatin1Char('x'))));
-    std::printf("%-10s %8s %10s %13s %12s %9s %10s %7s\n", "run", "seconds", "own CPU %", "while FFmpeg %",
+    std::printf("%-10s %-6s %8s %9s %10s %13s %9s %10s %7s\n", "run", "timer", "seconds", "CPU ms", "own CPU %",
                 "max stall ms", ">50 ms", "refreshes", "resets");
-    for (const QString& params : {QString(), QStringLiteral("-v debug")}) {
-        const TFigures f = Convert(host, conv, params);
-        std::printf("%-10s %8.1f %10.2f %13.2f %12lld %9d %10d %7d\n", params.isEmpty() ? "plain" : "-v debug",
-                    f.Seconds, f.CpuPercent, f.RunCpuPercent, f.MaxStallMs, f.Over50, f.Refreshes, f.PaneResets);
-        std::fflush(stdout);
+    for (const bool probe : {false, true}) {
+        for (const QString& params : {QString(), QStringLiteral("-v debug")}) {
+            const TFigures f = Convert(host, conv, params, probe);
+            std::printf("%-10s %-6s %8.1f %9.1f %10s %13s %9s %10d %7d\n", params.isEmpty() ? "plain" : "-v debug",
+                        probe ? "10 ms" : "none", f.Seconds, f.CpuMs,
+                        probe ? "-" : qPrintable(QString::number(f.CpuPercent(), 'f', 2)),
+                        probe ? qPrintable(QString::number(f.MaxStallMs)) : "-",
+                        probe ? qPrintable(QString::number(f.Over50)) : "-", f.Refreshes, f.PaneResets);
+            std::fflush(stdout);
+        }
     }
     if (linger > 0) {
         QTimer::singleShot(linger * 1000, &app, &QCoreApplication::quit);

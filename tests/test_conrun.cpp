@@ -149,6 +149,7 @@ private slots:
     void sendToConsole();
     void sendToClosedInputDoesNotKillUs();
     void silentChildLetsEventsRun();
+    void silentChildSleepsWithEventWait();
     void childStillRunningAfterClosingOutput();
     void ffmpegConverts();
     void ffmpegStopsOnQ();
@@ -171,6 +172,7 @@ void TestConRun::init()
     SetConsoleLineSink({});
     SetConsoleIdleHandler({});
     SetEventPump({});
+    SetEventWait(false);
 }
 
 void TestConRun::cleanup()
@@ -559,6 +561,32 @@ void TestConRun::silentChildLetsEventsRun()
     SetEventPump([&] { ++pumped; });
     Run({"sleep:300"});
     QVERIFY(pumped >= 3);
+}
+
+// As in the window program: while the child is silent the runner sleeps until an event or output comes,
+// instead of waking every ConsoleIdleIntervalMs; events, output and the idle handler still get their turn.
+void TestConRun::silentChildSleepsWithEventWait()
+{
+    SetEventWait(true);
+    int idleCalls = 0;
+    SetConsoleIdleHandler([&] {
+        ++idleCalls;
+        ProcessPendingEvents();
+    });
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    const QStringList lines = Run({"sleep:600", "out:one\\n", "sleep:600", "out:two\\n"});
+    QCOMPARE(lines, (QStringList{"one", "two", ""}));
+    QVERIFY(timerRan);
+    // Polling would call it about 60 times in 1.2 s.
+    QVERIFY2(idleCalls >= 4 && idleCalls < 25, qPrintable(QString::number(idleCalls)));
+
+    // Waiting for the child's end after it closed its output sleeps too.
+    idleCalls = 0;
+    std::uint32_t rc = 0;
+    Run({"closeout", "sleep:600"}, &rc);
+    QCOMPARE(rc, 0u);
+    QVERIFY2(idleCalls >= 2 && idleCalls < 15, qPrintable(QString::number(idleCalls)));
 }
 
 void TestConRun::childStillRunningAfterClosingOutput()

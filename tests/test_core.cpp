@@ -2,6 +2,7 @@
 
 #include "core/appfolders.h"
 #include "core/appparams.h"
+#include "core/eventpump.h"
 #include "core/inifile.h"
 #include "core/textcodec.h"
 #include "core/textutil.h"
@@ -9,15 +10,19 @@
 
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 using namespace crvn;
 using namespace crvn::test;
@@ -57,6 +62,8 @@ private slots:
 
     void findSharedTool();
     void crc32();
+
+    void eventWait();
 };
 
 void TestCore::fileSizeStr_data()
@@ -555,6 +562,67 @@ void TestCore::crc32()
     WriteBytes(dir.filePath("big"), big);
     QCOMPARE(GetFileCrc32(dir.filePath("big")), 0x14A80868u);
     QVERIFY_THROWS_EXCEPTION(std::system_error, GetFileCrc32(dir.filePath("missing")));
+}
+
+// Waiting on the application's thread sleeps until something happens, and ends as soon as it does.
+void TestCore::eventWait()
+{
+    QElapsedTimer clock;
+    // Not installed: the caller polls itself.
+    QVERIFY(!WaitForEvents(10));
+    SetEventWait(true);
+    struct TOff
+    {
+        ~TOff() { SetEventWait(false); }
+    } off;
+    // Nowhere but on the application's thread.
+    bool onWorker = true;
+    std::thread([&] { onWorker = WaitForEvents(10); }).join();
+    QVERIFY(!onWorker);
+
+    // With nothing to do it sleeps: a few wakes in 100 ms, not one per loop.
+    const auto wakesIn100Ms = [&] {
+        int wakes = 0;
+        for (clock.start(); clock.elapsed() < 100; ++wakes)
+            WaitForEvents(static_cast<int>(100 - clock.elapsed()));
+        return wakes;
+    };
+    QVERIFY2(wakesIn100Ms() < 10, "busy");
+
+    // A timer, a wake from another thread and a readable descriptor each end a wait of 20 s at once, long
+    // before its time.
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    clock.start();
+    while (!fired && clock.elapsed() < 20000)
+        QVERIFY(WaitForEvents(20000));
+    QVERIFY(fired);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    clock.start();
+    std::thread waker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WakeEventWait();
+    });
+    QVERIFY(WaitForEvents(20000));
+    waker.join();
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCOMPARE(::write(fds[1], "x", 1), 1);
+    });
+    clock.start();
+    QVERIFY(WaitForEvents(20000, fds[0]));
+    writer.join();
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // Left unread, the descriptor ends each wait that watches it and wakes none after.
+    QVERIFY(WaitForEvents(20000, fds[0]));
+    QVERIFY2(wakesIn100Ms() < 10, "busy");
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -149,6 +149,7 @@ class TestUiConversion : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -197,6 +198,13 @@ void TestUiConversion::initTestCase()
     QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("systemp"))));
     qputenv("TMPDIR", QFile::encodeName(m_tmp.filePath(QStringLiteral("systemp"))));
     SetNotifier(&m_notifier);
+    // As the window program runs: waits for FFmpeg sleep with the events running.
+    InstallWindowEventPump();
+}
+
+void TestUiConversion::cleanupTestCase()
+{
+    RemoveWindowEventPump();
 }
 
 void TestUiConversion::init()

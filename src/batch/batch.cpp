@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -116,16 +117,21 @@ void TBatchDriver::Breather()
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < m_options.PauseMs) {
+        const int left = static_cast<int>(m_options.PauseMs - t.elapsed() + 1);
+        if (WaitForEvents(left))
+            continue;
         ProcessPendingEvents();
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min<qint64>(10, m_options.PauseMs - t.elapsed() + 1)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, left)));
     }
     WaitWhilePaused();
 }
 
 void TBatchDriver::WaitWhilePaused()
 {
+    // Resume and Abort are events: a wait for events ends with them.
     while (m_paused && !m_flags.AbortRequested && !m_flags.TerminateRequested) {
+        if (WaitForEvents(ConsoleEventWaitMs))
+            continue;
         ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -136,11 +142,28 @@ void TBatchDriver::WaitWhilePaused()
 TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg,
                                      const std::function<void()>& meanwhile) const
 {
-    auto analysis = std::async(std::launch::async, [in, ffmpeg] { return GetVideoFileInfo(in, ffmpeg); });
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    auto analysis = std::async(std::launch::async, [in, ffmpeg, done] {
+        // Marked once the result is made (also when the analysis throws); the future is ready moments later.
+        struct TDone
+        {
+            std::shared_ptr<std::atomic<bool>> Flag;
+            ~TDone()
+            {
+                *Flag = true;
+                WakeEventWait();
+            }
+        } mark{done};
+        return GetVideoFileInfo(in, ffmpeg);
+    });
     if (meanwhile)
         meanwhile();
-    while (analysis.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        ProcessPendingEvents();
+    while (!*done && analysis.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (!WaitForEvents(ConsoleEventWaitMs)) {
+            ProcessPendingEvents();
+            analysis.wait_for(std::chrono::milliseconds(10));
+        }
+    }
     return analysis.get();
 }
 

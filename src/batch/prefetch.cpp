@@ -1,5 +1,6 @@
 #include "batch/prefetch.h"
 
+#include "core/eventpump.h"
 #include "encoder/conrun.h"
 #include "encoder/ffanalysis.h"
 
@@ -127,6 +128,7 @@ void TAnalysisPrefetch::Ahead(const QStringList& upcoming, const QString& ffmpeg
                         e->Result = std::move(info);
                         e->Pending = false;
                     }
+                    WakeEventWait();
                 });
             } catch (...) {
                 // FFmpeg could not start: the caller's own analysis meets the same error and reports it.
@@ -139,6 +141,7 @@ void TAnalysisPrefetch::Ahead(const QStringList& upcoming, const QString& ffmpeg
                         e->Pending = false;
             }
             d->Running = false;
+            WakeEventWait();
         });
     } catch (...) {
         // No thread to be had: the files are analysed one by one as they come.
@@ -161,9 +164,12 @@ std::optional<TVideoFileInfo> TAnalysisPrefetch::Take(const QString& fileName,
         if (!e->Pending)
             break;
         lock.unlock();
-        if (whileWaiting)
-            whileWaiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A caller that lets events run sleeps until the worker's result wakes it.
+        if (!whileWaiting || !WaitForEvents(ConsoleEventWaitMs)) {
+            if (whileWaiting)
+                whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         lock.lock();
     }
     TEntry e = d->Entries.take(fileName);

@@ -241,6 +241,13 @@ struct TConsoleRunnerState
             ProcessPendingEvents();
     }
 
+    // Waits up to timeoutMs for `fd` with the window's events running meanwhile, where this runner lets them
+    // through and an event wait is installed; false when the caller must poll instead.
+    bool WaitWithEvents(int fd, int timeoutMs) const
+    {
+        return (IdleHandler || PumpEvents) && WaitForEvents(timeoutMs, fd);
+    }
+
     // From the start of a run until its last line is out (the child may be reaped already).
     bool Busy() const
     {
@@ -317,6 +324,12 @@ std::uint32_t WaitForExit(TConsoleRunnerState& state, pid_t pid, const UniqueFd&
             return StillActiveExitCode;
         }
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count();
+        if (pidfd.Get() >= 0 &&
+            state.WaitWithEvents(pidfd.Get(), static_cast<int>(std::min<long long>(left, ConsoleEventWaitMs)))) {
+            lastIdle = Clock::now();
+            state.RunIdle();
+            continue;
+        }
         const int slice = static_cast<int>(std::min<long long>(left, ConsoleIdleIntervalMs));
         if (pidfd.Get() >= 0) {
             pollfd p{pidfd.Get(), POLLIN, 0};
@@ -425,7 +438,13 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
         const auto sinceIdle = std::chrono::duration_cast<milliseconds>(Clock::now() - lastIdle).count();
         const int timeout = static_cast<int>(std::max<long long>(0, ConsoleIdleIntervalMs - sinceIdle));
         pollfd p{run.Output.Get(), POLLIN, 0};
-        const int r = ::poll(&p, 1, timeout);
+        int r = ::poll(&p, 1, 0);
+        bool woken = false;
+        if (r == 0) {
+            // A silent child: sleep until it writes or an event comes instead of waking every few milliseconds.
+            woken = m_d->WaitWithEvents(run.Output.Get(), ConsoleEventWaitMs);
+            r = ::poll(&p, 1, woken ? 0 : timeout);
+        }
         if (r < 0 && errno != EINTR)
             break;
         if (r > 0) {
@@ -461,7 +480,7 @@ std::uint32_t TConsoleRunner::Run(const QString& exe, const QStringList& args, Q
                 }
             }
         }
-        if (Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
+        if (woken || Clock::now() - lastIdle >= milliseconds(ConsoleIdleIntervalMs)) {
             lastIdle = Clock::now();
             m_d->RunIdle();
         }

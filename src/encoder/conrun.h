@@ -19,6 +19,9 @@ using ConsoleLineCallback = std::function<void(std::uint32_t pid, const QString&
 inline constexpr std::uint32_t StillActiveExitCode = 259;
 /// How long the runner waits for output before it lets pending events run.
 inline constexpr int ConsoleIdleIntervalMs = 20;
+/// Where an event wait is installed (see eventpump.h), events run as they come while the runner waits, and
+/// the idle handler runs after each wake and at least this often.
+inline constexpr int ConsoleEventWaitMs = 250;
 
 struct TConsoleRunnerState;
 

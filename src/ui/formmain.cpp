@@ -73,16 +73,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     RunStartup(st);
     AppParams.MonospaceFont = TFontParams{MonospaceFont().family(), MonospaceFont().pointSize()};
 
-    // Long work on the window thread (adding folders, the batch) lets events through every few files or lines;
-    // letting them through at most every 40 ms keeps the window responsive without repainting it hundreds of
-    // times a second.
-    m_pumpClock.start();
-    SetEventPump([this] {
-        if (m_pumpClock.elapsed() < 40)
-            return;
-        QCoreApplication::processEvents();
-        m_pumpClock.restart();
-    });
+    InstallWindowEventPump();
     m_analyser = new TFileAnalyser(m_list, this);
     m_conversion = new TConversion(*this, this);
     BuildUi();
@@ -102,7 +93,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
 TFormMain::~TFormMain()
 {
     UnsubscribeLangChange(TLangWindow::Main);
-    SetEventPump({});
+    RemoveWindowEventPump();
     // The analyses and the views end before the list they read and write.
     delete m_analyser;
     m_analyser = nullptr;

@@ -8,7 +8,6 @@
 #include "ui/backgroundjob.h"
 #include "ui/conversion.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QTimer>
@@ -131,7 +130,6 @@ private:
     QStringList m_notAdded;
     QTimer m_refreshTimer;
     QTimer m_footerTimer;
-    QElapsedTimer m_pumpClock;
 
     QHash<QString, QAction*> m_actions;
     QToolBar* m_tbMain = nullptr;

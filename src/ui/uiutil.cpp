@@ -1,6 +1,9 @@
 #include "ui/uiutil.h"
 
+#include "core/eventpump.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QWidget>
@@ -57,6 +60,25 @@ void SetStayOnTop(QWidget* window, bool onTop)
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible)
         window->show(); // changing flags hides a window
+}
+
+void InstallWindowEventPump()
+{
+    static QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    SetEventPump([] {
+        if (sinceEvents.elapsed() < 40)
+            return;
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+    });
+    SetEventWait(true);
+}
+
+void RemoveWindowEventPump()
+{
+    SetEventPump({});
+    SetEventWait(false);
 }
 
 namespace Ask {

@@ -1,6 +1,7 @@
 #pragma once
-/// Small pieces every window shares: the monospace font, stay-on-top, and the one seam through which
-/// windows ask the user (message boxes, file and folder dialogs), so tests can answer without a modal loop.
+/// Small pieces every window shares: the monospace font, stay-on-top, how long work on the window thread lets
+/// events through, and the one seam through which windows ask the user (message boxes, file and folder
+/// dialogs), so tests can answer without a modal loop.
 
 #include "core/notifier.h"
 
@@ -13,6 +14,12 @@
 class QWidget;
 
 namespace crvn {
+
+/// While long work runs on the window thread (adding folders, a batch), events run at most every 40 ms, so
+/// the window stays responsive without repainting hundreds of times a second; waits for FFmpeg or an
+/// analysis sleep with events running as they come. Installed for the window program's whole life.
+void InstallWindowEventPump();
+void RemoveWindowEventPump();
 
 /// "Fira Mono", "Consolas", "Courier New" when installed, else the system's fixed font.
 QFont MonospaceFont(int pointSize = 9);

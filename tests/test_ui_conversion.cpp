@@ -169,6 +169,7 @@ private slots:
     void pauseResumeAbort();
     void floodedOutputIsBatched();
     void paneAppendsAndStaysBounded();
+    void barColourLevels();
     void estimateFromFakeClock();
     void estimateWithinAQuarter();
     void errorsWindowSaveClearEsc();
@@ -676,6 +677,41 @@ void TestUiConversion::paneAppendsAndStaysBounded()
     pw.ShowProgressView(v);
     pw.Flush();
     QCOMPARE(me->toPlainText(), QStringLiteral("second run"));
+}
+
+// Below 70 %, from 70 % and from 90 % the filled part darkens; the part not yet filled keeps the background.
+void TestUiConversion::barColourLevels()
+{
+    TFormProgress pw;
+    pw.resize(pw.minimumSize());
+    pw.show();
+    QProgressBar* bar = Child<QProgressBar>(pw, "pbFile");
+    const auto filledColour = [&] {
+        const QImage image = bar->grab().toImage();
+        return image.pixelColor(3, image.height() / 2);
+    };
+    const QColor background = bar->grab().toImage().pixelColor(bar->width() - 4, bar->height() / 2);
+    QCOMPARE(background, QColor(247, 247, 247));
+    QColor previous = background;
+    const struct
+    {
+        int Percent, Level;
+    } cases[] = {{5, 0}, {69, 0}, {70, 1}, {89, 1}, {90, 2}, {100, 2}, {30, 0}};
+    for (const auto& c : cases) {
+        pw.SetProgress(c.Percent);
+        QCOMPARE(bar->value(), c.Percent);
+        QCOMPARE(bar->property("level").toInt(), c.Level);
+        const QColor filled = filledColour();
+        QVERIFY2(filled != background, qPrintable(QString::number(c.Percent)));
+        if (c.Percent == 70 || c.Percent == 90)
+            QVERIFY2(filled.lightness() < previous.lightness(), qPrintable(QString::number(c.Percent)));
+        previous = filled;
+    }
+    // Half full: the right half is still the background.
+    pw.SetProgress(50);
+    const QImage half = bar->grab().toImage();
+    QCOMPARE(half.pixelColor(half.width() / 4, half.height() / 2), filledColour());
+    QCOMPARE(half.pixelColor(half.width() - 4, half.height() / 2), background);
 }
 
 void TestUiConversion::estimateFromFakeClock()

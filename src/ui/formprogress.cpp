@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace crvn {
 
 namespace {
@@ -39,17 +41,52 @@ QString LabelHtml(QString html)
     return html;
 }
 
-// The filled part in three levels, each a vertical gradient.
-QString BarStyle(int level)
+// The progress bar with its filled part in three levels of colour, each a vertical gradient. Drawn here: a
+// style sheet per level would restyle the bar at each change and send every repaint (several a second)
+// through the style-sheet machinery.
+class TLevelBar : public QProgressBar
 {
-    static const char* const gradients[] = {"stop:0 rgb(186,211,202), stop:1 rgb(171,201,190)",
-                                            "stop:0 rgb(157,191,179), stop:1 rgb(140,181,167)",
-                                            "stop:0 rgb(120,169,152), stop:1 rgb(108,162,143)"};
-    return QStringLiteral("QProgressBar { background: rgb(247,247,247); border: 1px solid rgb(108,162,143); "
-                          "text-align: center; }"
-                          "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %1); }")
-        .arg(QLatin1String(gradients[level]));
-}
+public:
+    explicit TLevelBar(QWidget* parent) : QProgressBar(parent) { setProperty("level", m_level); }
+    void SetLevel(int level)
+    {
+        level = std::clamp(level, 0, 2);
+        if (level == m_level)
+            return;
+        m_level = level;
+        setProperty("level", level);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        static const QColor tops[] = {QColor(186, 211, 202), QColor(157, 191, 179), QColor(120, 169, 152)};
+        static const QColor bottoms[] = {QColor(171, 201, 190), QColor(140, 181, 167), QColor(108, 162, 143)};
+        QPainter painter(this);
+        const QRect area = rect();
+        painter.fillRect(area, QColor(247, 247, 247));
+        painter.setPen(bottoms[2]);
+        painter.drawRect(area.adjusted(0, 0, -1, -1));
+        const QRect inner = area.adjusted(1, 1, -1, -1);
+        const qint64 range = qint64(maximum()) - minimum();
+        const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, range);
+        if (range > 0 && done > 0) {
+            QLinearGradient fill(inner.topLeft(), inner.bottomLeft());
+            fill.setColorAt(0, tops[m_level]);
+            fill.setColorAt(1, bottoms[m_level]);
+            painter.fillRect(QRect(inner.left(), inner.top(), int(inner.width() * done / range), inner.height()),
+                             fill);
+        }
+        if (isTextVisible() && value() >= minimum()) {
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(inner, Qt::AlignCenter, text());
+        }
+    }
+
+private:
+    int m_level = 0;
+};
 
 // A one-line label whose size does not depend on its text: the status and batch lines change several times a
 // second, and a label sized by its text would have the window lay itself out again (and measure every rich
@@ -167,7 +204,7 @@ void TFormProgress::BuildUi()
     m_lblStatusDesc = Named(new QLabel(this), "lblStatusDesc");
     m_lblStatus = Named(new TLineLabel(this, true), "lblStatus");
     m_lblProgress = Named(new QLabel(this), "lblProgress");
-    m_pbFile = Named(new QProgressBar(this), "pbFile");
+    m_pbFile = Named(new TLevelBar(this), "pbFile");
     m_pbFile->setRange(0, 100);
     m_pbFile->setAutoFillBackground(true);
     m_lblBatch = Named(new TLineLabel(this, false), "lblBatch");
@@ -362,7 +399,7 @@ void TFormProgress::SetBarLevel(int percent)
     if (level == m_barLevel)
         return;
     m_barLevel = level;
-    m_pbFile->setStyleSheet(BarStyle(level));
+    static_cast<TLevelBar*>(m_pbFile)->SetLevel(level);
 }
 
 void TFormProgress::SetInputFile(const QString& path)

@@ -10,6 +10,7 @@
 
 #include "testsupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -564,7 +567,8 @@ void TestCore::crc32()
     QVERIFY_THROWS_EXCEPTION(std::system_error, GetFileCrc32(dir.filePath("missing")));
 }
 
-// Waiting on the application's thread sleeps until something happens, and ends as soon as it does.
+// Waiting on the application's thread sleeps until something happens, and ends as soon as it does. Run on
+// both of Qt's event dispatchers (CTest runs it once more with QT_NO_GLIB).
 void TestCore::eventWait()
 {
     QElapsedTimer clock;
@@ -589,40 +593,88 @@ void TestCore::eventWait()
     };
     QVERIFY2(wakesIn100Ms() < 10, "busy");
 
-    // A timer, a wake from another thread and a readable descriptor each end a wait of 20 s at once, long
-    // before its time.
-    bool fired = false;
-    QTimer::singleShot(20, [&] { fired = true; });
-    clock.start();
-    while (!fired && clock.elapsed() < 20000)
-        QVERIFY(WaitForEvents(20000));
-    QVERIFY(fired);
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-
-    clock.start();
-    std::thread waker([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        WakeEventWait();
-    });
-    QVERIFY(WaitForEvents(20000));
-    waker.join();
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-
     int fds[2];
     QCOMPARE(::pipe(fds), 0);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QCOMPARE(::write(fds[1], "x", 1), 1);
+    struct TClose
+    {
+        int* Fds;
+        ~TClose()
+        {
+            ::close(Fds[0]);
+            ::close(Fds[1]);
+        }
+    } closePipe{fds};
+    // Whatever ends a wait of 20 s ends it at once: a timer, a wake from another thread, a descriptor becoming
+    // readable; also when a handler that runs meanwhile has an event loop of its own that sees it first (a
+    // dialog's), and that loop neither spins on it nor keeps the wait from ending after it.
+    int awakes = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++awakes; });
+    const auto innerLoop = [&](int ms) {
+        QTimer::singleShot(0, [ms] {
+            QEventLoop inner;
+            QTimer::singleShot(ms, &inner, &QEventLoop::quit);
+            inner.exec();
+        });
+    };
+    const auto later = [](std::function<void()> f) {
+        return std::thread([f = std::move(f)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            f();
+        });
+    };
+    char byte = 0;
+    enum TEnd { Timer, Wake, Readable };
+    for (const bool nested : {false, true}) {
+        for (const TEnd what : {Timer, Wake, Readable}) {
+            static const char* const names[] = {"timer", "wake", "readable"};
+            const QString name = QLatin1String(names[what]) + QLatin1String(nested ? ", inner loop" : "");
+            std::thread worker;
+            bool fired = false;
+            if (what == Timer)
+                QTimer::singleShot(20, [&] { fired = true; });
+            else if (what == Wake)
+                worker = later([&] {
+                    fired = true;
+                    WakeEventWait();
+                });
+            else
+                worker = later([&] { fired = ::write(fds[1], "x", 1) == 1; });
+            if (nested)
+                innerLoop(200);
+            awakes = 0;
+            clock.start();
+            while (!fired && clock.elapsed() < 20000)
+                QVERIFY(WaitForEvents(20000, what == Readable ? fds[0] : -1));
+            if (worker.joinable())
+                worker.join();
+            QVERIFY2(fired, qPrintable(name));
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(name + QLatin1Char(' ') + QString::number(clock.elapsed())));
+            // Left unread, the descriptor ends every wait that watches it at once (the first also inside the
+            // inner loop) and then wakes nothing more.
+            if (what == Readable) {
+                if (nested)
+                    innerLoop(200);
+                clock.start();
+                QVERIFY(WaitForEvents(20000, fds[0]));
+                QVERIFY2(clock.elapsed() < 10000, qPrintable(name));
+                QVERIFY(::read(fds[0], &byte, 1) == 1);
+            }
+            QVERIFY2(awakes < 100, qPrintable(name + QStringLiteral(": busy, ") + QString::number(awakes)));
+            QVERIFY2(wakesIn100Ms() < 10, qPrintable(name + QStringLiteral(": busy after")));
+        }
+    }
+
+    // A wake that an event loop run meanwhile takes first still ends the wait.
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        done = true;
+        WakeEventWait();
+        QCoreApplication::processEvents();
     });
     clock.start();
-    QVERIFY(WaitForEvents(20000, fds[0]));
-    writer.join();
+    while (!done && clock.elapsed() < 20000)
+        QVERIFY(WaitForEvents(20000));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-    // Left unread, the descriptor ends each wait that watches it and wakes none after.
-    QVERIFY(WaitForEvents(20000, fds[0]));
-    QVERIFY2(wakesIn100Ms() < 10, "busy");
-    ::close(fds[0]);
-    ::close(fds[1]);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

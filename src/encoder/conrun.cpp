@@ -245,7 +245,7 @@ struct TConsoleRunnerState
     // through and an event wait is installed; false when the caller must poll instead.
     bool WaitWithEvents(int fd, int timeoutMs) const
     {
-        return (IdleHandler || PumpEvents) && WaitForEvents(timeoutMs, fd);
+        return PumpEvents && WaitForEvents(timeoutMs, fd);
     }
 
     // From the start of a run until its last line is out (the child may be reaped already).

@@ -66,8 +66,9 @@ public:
 
     /// Called for every emitted line of every run, after the per-run callback. Empty: none.
     void SetLineSink(const ConsoleLineCallback& sink);
-    /// Called about every ConsoleIdleIntervalMs while a child runs; empty: the event pump when this runner
-    /// pumps events (see the constructor), else nothing.
+    /// Called about every ConsoleIdleIntervalMs while a child runs (with an event wait installed: after each
+    /// wake and at least every ConsoleEventWaitMs); empty: the event pump when this runner pumps events (see
+    /// the constructor), else nothing.
     void SetIdleHandler(const std::function<void()>& handler);
     void PauseSink();
     void ResumeSink();
@@ -105,7 +106,8 @@ private:
 };
 
 /// The default runner's idle handler, called about every ConsoleIdleIntervalMs while a child runs (and while
-/// the runner waits for it to end), so that clicks and timers take effect even while FFmpeg prints nothing.
+/// the runner waits for it to end), or after each wake and at least every ConsoleEventWaitMs where an event
+/// wait is installed, so that clicks and timers take effect even while FFmpeg prints nothing.
 /// The default (an empty function) is ProcessPendingEvents.
 void SetConsoleIdleHandler(const std::function<void()>& handler);
 

@@ -24,8 +24,8 @@ struct TStopFlags
 bool TerminateApp(const QString& AppPath);
 
 /// The abort action and its timer (`actAbortExecute`, `tmAbort`, `tmAbortTimer`), as logic without a window.
-/// The timer is a deadline that Poll() checks; the progress feed polls it on every output line and about
-/// every 50 ms while FFmpeg is silent, so the stop also works when FFmpeg prints nothing.
+/// The timer is a deadline that Poll() checks; the progress feed polls it on every output line and at least
+/// every 250 ms while FFmpeg is silent, so the stop also works when FFmpeg prints nothing.
 class TStopControl
 {
 public:

@@ -79,7 +79,7 @@ protected:
                              fill);
         }
         if (isTextVisible() && value() >= minimum()) {
-            painter.setPen(palette().color(QPalette::Text));
+            painter.setPen(Qt::black); // on the bar's own light colours, whatever the palette
             painter.drawText(inner, Qt::AlignCenter, text());
         }
     }

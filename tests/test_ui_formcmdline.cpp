@@ -304,9 +304,11 @@ void TestFormCmdLine::saveBatOutlivesQuit()
     Ask::QueueAnswer(target);
     QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
     const QString result = SaveBatFile(nullptr, list, es);
-    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    // Written whole before the return (an export still running would write the file only later) ...
     QCOMPARE(result, target);
     QVERIFY(QFileInfo::exists(target));
+    // ... and its thread goes back to the pool moments after handing over the result.
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 5000);
     // Leave the quit state behind: a run of the application's loop clears it for the tests that follow.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();

@@ -7,6 +7,8 @@
 #include "encoder/conev.h"
 #include "encoder/conrun.h"
 
+#include "cputime.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -31,15 +32,6 @@ namespace {
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU time of the calling thread, the runner's (RUSAGE_THREAD; the sampler thread is not the runner's cost),
-// or of this process's ended children (RUSAGE_CHILDREN), user and system.
-double CpuSeconds(int who = RUSAGE_SELF)
-{
-    rusage ru{};
-    getrusage(who, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 // Plain ffmpeg: no pipes, nobody reading its output; its messages go to `log`.
@@ -164,25 +156,25 @@ int main(int argc, char** argv)
         qsizetype lines = 0;
         TPipeWaitSampler sampler;
         for (int r = 0; r < rounds; ++r) {
-            double child0 = CpuSeconds(RUSAGE_CHILDREN);
+            double child0 = bench::CpuSeconds(RUSAGE_CHILDREN);
             double t0 = Now();
             if (RunPlain(ffmpeg, args, log.constData()) != 0) {
                 std::fprintf(stderr, "plain ffmpeg failed\n");
                 std::exit(1);
             }
             const double tPlain = Now() - t0;
-            const double childPlain = CpuSeconds(RUSAGE_CHILDREN) - child0;
-            child0 = CpuSeconds(RUSAGE_CHILDREN);
+            const double childPlain = bench::CpuSeconds(RUSAGE_CHILDREN) - child0;
+            child0 = bench::CpuSeconds(RUSAGE_CHILDREN);
 
             output.clear();
             int emitted = 0;
-            const double cpu0 = CpuSeconds(RUSAGE_THREAD);
+            const double cpu0 = bench::CpuSeconds(RUSAGE_THREAD);
             t0 = Now();
             const std::uint32_t rc =
                 RunConsole(ffmpeg, args, output, [&](std::uint32_t, const QString&) { ++emitted; });
             const double tRunner = Now() - t0;
-            const double cpu = CpuSeconds(RUSAGE_THREAD) - cpu0;
-            const double childRunner = CpuSeconds(RUSAGE_CHILDREN) - child0;
+            const double cpu = bench::CpuSeconds(RUSAGE_THREAD) - cpu0;
+            const double childRunner = bench::CpuSeconds(RUSAGE_CHILDREN) - child0;
             if (rc != 0) {
                 std::fprintf(stderr, "ffmpeg through the runner failed: %u\n", rc);
                 std::exit(1);

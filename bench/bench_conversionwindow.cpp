@@ -16,6 +16,7 @@
 #include "ui/formprogress.h"
 #include "ui/uiutil.h"
 
+#include "cputime.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace crvn;
 
@@ -46,13 +46,6 @@ public:
     void LockWindow(bool locked) override { Panel.setEnabled(!locked); }
     void CloseApplication() override {}
 };
-
-double OwnCpuSeconds()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 struct TFigures
 {
@@ -93,7 +86,7 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params, bool pro
     });
     const int refreshes = conv.ProgressWindow().Refreshes();
     const int resets = conv.ProgressWindow().PaneResets();
-    const double cpu0 = OwnCpuSeconds();
+    const double cpu0 = bench::CpuSeconds();
     clock.start();
     if (probe)
         tick.start(10);
@@ -102,7 +95,7 @@ TFigures Convert(THost& host, TConversion& conv, const QString& params, bool pro
     conv.Start();
     loop.exec();
     f.Seconds = clock.elapsed() / 1000.0;
-    f.CpuMs = 1000.0 * (OwnCpuSeconds() - cpu0);
+    f.CpuMs = 1000.0 * (bench::CpuSeconds() - cpu0);
     f.Refreshes = conv.ProgressWindow().Refreshes() - refreshes;
     f.PaneResets = conv.ProgressWindow().PaneResets() - resets;
     return f;

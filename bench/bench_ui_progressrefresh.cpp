@@ -7,12 +7,13 @@
 #include "encoder/conev.h"
 #include "ui/formprogress.h"
 
+#include "cputime.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace crvn;
 
@@ -20,9 +21,7 @@ namespace {
 
 double ThreadCpuUs()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    return bench::CpuSeconds(RUSAGE_THREAD) * 1e6;
 }
 
 // What FFmpeg prints before its first progress line when converting a clip to AVI.

@@ -13,11 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <atomic>
-#include <QRegularExpression>
-
 #include <csignal>
 #include <sys/stat.h>
 #include <system_error>

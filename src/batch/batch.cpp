@@ -29,7 +29,6 @@
 #include <chrono>
 #include <future>
 #include <optional>
-#include <thread>
 
 namespace crvn {
 
@@ -116,25 +115,16 @@ void TBatchDriver::Breather()
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < m_options.PauseMs) {
-        const int left = static_cast<int>(m_options.PauseMs - t.elapsed() + 1);
-        if (WaitForEvents(left))
-            continue;
-        ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, left)));
-    }
+    while (t.elapsed() < m_options.PauseMs)
+        AwaitEvents(static_cast<int>(m_options.PauseMs - t.elapsed() + 1), 10);
     WaitWhilePaused();
 }
 
 void TBatchDriver::WaitWhilePaused()
 {
     // Resume and Abort are events: a wait for events ends with them.
-    while (m_paused && !m_flags.AbortRequested && !m_flags.TerminateRequested) {
-        if (WaitForEvents(ConsoleEventWaitMs))
-            continue;
-        ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (m_paused && !m_flags.AbortRequested && !m_flags.TerminateRequested)
+        AwaitEvents(ConsoleEventWaitMs, 10);
 }
 
 // The analysis runs FFmpeg without letting events through, so it goes to a thread of its own while the window
@@ -158,12 +148,8 @@ TVideoFileInfo TBatchDriver::Analyse(const QString& in, const QString& ffmpeg,
     });
     if (meanwhile)
         meanwhile();
-    while (!*done && analysis.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        if (!WaitForEvents(ConsoleEventWaitMs)) {
-            ProcessPendingEvents();
-            analysis.wait_for(std::chrono::milliseconds(10));
-        }
-    }
+    while (!*done)
+        AwaitEvents(ConsoleEventWaitMs, 2);
     return analysis.get();
 }
 

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -92,6 +94,14 @@ bool WaitForEvents(int timeoutMs, int fd)
     if (outermost && WakeFd >= 0)
         TakeWake();
     return true;
+}
+
+void AwaitEvents(int timeoutMs, int sliceMs)
+{
+    if (WaitForEvents(timeoutMs))
+        return;
+    ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(timeoutMs, 0, sliceMs)));
 }
 
 void WakeEventWait()

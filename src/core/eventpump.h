@@ -16,6 +16,9 @@ void SetEventPump(const std::function<void()>& pump);
 /// read, WakeEventWait was called, or the time is up. Returns false at once, without waiting, when no wait
 /// is installed or on another thread: the caller then sleeps in short slices and lets events through itself.
 bool WaitForEvents(int timeoutMs, int fd = -1);
+/// One step of waiting on the window thread for what an event or a worker changes: WaitForEvents where a wait
+/// is installed, else the pending events let through and a sleep of at most `sliceMs`.
+void AwaitEvents(int timeoutMs, int sliceMs);
 /// Ends the current or the next WaitForEvents early; from any thread (a worker's result is ready).
 void WakeEventWait();
 /// Installs the waiting above. The window program does; the command-line program polls instead (its

@@ -14,10 +14,11 @@ namespace crvn {
 
 namespace {
 
-void CompleteAnalysis(const QString& fileName, const QStringList& report, TVideoFileInfo& vfi)
+// The record from FFmpeg's report on the file and the library's reading of it, in this order.
+void CompleteAnalysis(const QStringList& report, const TMediaInfoFile& library, TVideoFileInfo& vfi)
 {
     ParseFFmpegReport(report, vfi);
-    ReadMediaInfo(fileName, AppParams.MediaInfoDll, vfi);
+    library.Fill(vfi);
     EstimateLoneVideoStreamSize(vfi);
 }
 
@@ -58,16 +59,14 @@ TVideoFileInfo GetVideoFileInfo(const QString& fileName, const QString& ffmpegPa
     if (!QFileInfo(fileName).isFile() || ffmpegPath.isEmpty() || !QFileInfo(ffmpegPath).isFile())
         return vfi;
 
-    // The library reads the file while FFmpeg reports on it; the record is still filled in the usual order.
+    // The library reads the file while FFmpeg reports on it.
     auto library = std::async(std::launch::async, [fileName, dll = AppParams.MediaInfoDll] {
         return std::make_unique<TMediaInfoFile>(fileName, dll);
     });
     QStringList lines;
     // An absolute path, so a name beginning with "-" or holding a protocol prefix is read as a file.
     runner.Run(ffmpegPath, {QStringLiteral("-i"), QFileInfo(fileName).absoluteFilePath()}, lines);
-    ParseFFmpegReport(lines, vfi);
-    library.get()->Fill(vfi);
-    EstimateLoneVideoStreamSize(vfi);
+    CompleteAnalysis(lines, *library.get(), vfi);
     return vfi;
 }
 
@@ -114,7 +113,7 @@ void GetVideoFileInfos(const QStringList& fileNames, const QString& ffmpegPath, 
         TVideoFileInfo vfi;
         vfi.FileName = fileNames[index];
         vfi.FileSize = MediaFileSize(vfi.FileName);
-        CompleteAnalysis(vfi.FileName, report, vfi);
+        CompleteAnalysis(report, TMediaInfoFile(vfi.FileName, AppParams.MediaInfoDll), vfi);
         ready(index, std::move(vfi));
     };
     bool lost = false; // an input line out of order: nothing more is handed out, the rest is analysed alone

@@ -395,11 +395,7 @@ void TFormProgress::SetBarValue(int percent)
 
 void TFormProgress::SetBarLevel(int percent)
 {
-    const int level = percent >= 90 ? 2 : percent >= 70 ? 1 : 0;
-    if (level == m_barLevel)
-        return;
-    m_barLevel = level;
-    static_cast<TLevelBar*>(m_pbFile)->SetLevel(level);
+    static_cast<TLevelBar*>(m_pbFile)->SetLevel(percent >= 90 ? 2 : percent >= 70 ? 1 : 0);
 }
 
 void TFormProgress::SetInputFile(const QString& path)

@@ -124,7 +124,6 @@ private:
     TProgressView m_view;
     TPaneUpdate m_pane;
     TBatchProgress m_batch;
-    int m_barLevel = -1;
     int m_refreshes = 0;
     int m_paneResets = 0;
     // What the pane shows of the current output list: its first `m_paneCount` lines (or their tail).

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -629,7 +630,9 @@ void TestCore::eventWait()
             static const char* const names[] = {"timer", "wake", "readable"};
             const QString name = QLatin1String(names[what]) + QLatin1String(nested ? ", inner loop" : "");
             std::thread worker;
-            bool fired = false;
+            // Set before the signal is given: once the wait ends, the loop below stops.
+            std::atomic<bool> fired = false;
+            bool written = true;
             if (what == Timer)
                 QTimer::singleShot(20, [&] { fired = true; });
             else if (what == Wake)
@@ -638,7 +641,10 @@ void TestCore::eventWait()
                     WakeEventWait();
                 });
             else
-                worker = later([&] { fired = ::write(fds[1], "x", 1) == 1; });
+                worker = later([&] {
+                    fired = true;
+                    written = ::write(fds[1], "x", 1) == 1;
+                });
             if (nested)
                 innerLoop(200);
             awakes = 0;
@@ -647,7 +653,7 @@ void TestCore::eventWait()
                 QVERIFY(WaitForEvents(20000, what == Readable ? fds[0] : -1));
             if (worker.joinable())
                 worker.join();
-            QVERIFY2(fired, qPrintable(name));
+            QVERIFY2(fired && written, qPrintable(name));
             QVERIFY2(clock.elapsed() < 10000, qPrintable(name + QLatin1Char(' ') + QString::number(clock.elapsed())));
             // Left unread, the descriptor ends every wait that watches it at once (the first also inside the
             // inner loop) and then wakes nothing more.
